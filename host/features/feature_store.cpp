@@ -1,0 +1,431 @@
+// Feature, option and list-box group storage with the typed property rules of the host.
+#include "host/features/feature_store.h"
+
+#include <cstdlib>
+
+namespace host {
+namespace {
+
+constexpr const char* kCurrentInt = "CurrentIntValue";
+constexpr const char* kOriginalInt = "OriginalIntValue";
+constexpr const char* kCurrentText = "CurrentTextValue";
+constexpr const char* kOriginalText = "OriginalTextValue";
+constexpr const char* kCurrentFloat = "CurrentFloatValue";
+constexpr const char* kOriginalFloat = "OriginalFloatValue";
+constexpr const char* kVisibility = "Visibility";
+constexpr const char* kSensitivity = "Sensitivity";
+constexpr const char* kRecordInFocus = "RecordInFocus";
+
+}  // namespace
+
+// ---- options ----
+
+bool OptionImpl::GetTextProperty(const std::string& property, std::string& out) const {
+  for (const auto& [key, value] : texts) {
+    if (key == property) {
+      out = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool OptionImpl::SetTextProperty(const std::string& property, const std::string& value) {
+  if (property.empty()) return false;
+  for (auto& [key, text] : texts) {
+    if (key == property) {
+      text = value;
+      return true;
+    }
+  }
+  texts.emplace_back(property, value);
+  return true;
+}
+
+bool OptionImpl::SetBoolProperty(const std::string& property, bool value) {
+  if (property == kVisibility) {
+    visible = value;
+  } else if (property == kSensitivity) {
+    sensitive = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool OptionImpl::GetBoolProperty(const std::string& property, bool& out) const {
+  if (property == kVisibility) {
+    out = visible;
+  } else if (property == kSensitivity) {
+    out = sensitive;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---- features ----
+
+FeatureImpl::FeatureImpl(std::string name, ControlKind kind) : name_(std::move(name)), kind_(kind) {
+  if (kind_ == ControlKind::Dialog) visible_ = false;
+}
+
+int FeatureImpl::Type() const {
+  switch (kind_) {
+    case ControlKind::List: return kFeatureOptionList;
+    case ControlKind::Int: return kFeatureInteger;
+    case ControlKind::Text: return kFeatureText;
+    case ControlKind::Float: return kFeatureFloat;
+    default: return kFeatureOther;
+  }
+}
+
+bool FeatureImpl::SetIntProperty(const std::string& property, int value) {
+  const bool isList = kind_ == ControlKind::List;
+  if (property == kCurrentInt || property == kOriginalInt) {
+    if (!isList && kind_ != ControlKind::Int) return false;
+    if (isList && (value < 0 || value >= static_cast<int>(options.size()))) return false;
+    (property == kCurrentInt ? currentInt_ : originalInt_) = value;
+    return true;
+  }
+  if (property == kVisibility || property == kSensitivity) return SetBoolProperty(property, value != 0);
+  if (property == kCurrentText || property == kCurrentFloat || property == kOriginalText ||
+      property == kOriginalFloat || property.empty())
+    return false;
+  auto it = extra_.find(property);
+  if (it == extra_.end()) {
+    PropertyValue created;
+    created.kind = PropertyValue::Kind::Int;
+    created.intValue = value;
+    extra_.emplace(property, created);
+    return true;
+  }
+  if (it->second.kind == PropertyValue::Kind::Bool) {
+    it->second.boolValue = value != 0;
+    return true;
+  }
+  if (it->second.kind != PropertyValue::Kind::Int) return false;
+  it->second.intValue = value;
+  return true;
+}
+
+bool FeatureImpl::GetIntProperty(const std::string& property, int& out) const {
+  if (property == kCurrentInt || property == kOriginalInt) {
+    if (kind_ != ControlKind::List && kind_ != ControlKind::Int) return false;
+    out = property == kCurrentInt ? currentInt_ : originalInt_;
+    return true;
+  }
+  bool flag;
+  if (GetBoolProperty(property, flag)) {
+    out = flag ? 1 : 0;
+    return true;
+  }
+  auto it = extra_.find(property);
+  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Int) return false;
+  out = it->second.intValue;
+  return true;
+}
+
+bool FeatureImpl::SetTextProperty(const std::string& property, const std::string& value) {
+  if (property == kCurrentText || property == kOriginalText) {
+    if (kind_ != ControlKind::Text) return false;
+    (property == kCurrentText ? currentText_ : originalText_) = value;
+    return true;
+  }
+  if (property == kCurrentInt || property == kOriginalInt || property == kCurrentFloat ||
+      property == kOriginalFloat || property == kVisibility || property == kSensitivity ||
+      property.empty())
+    return false;
+  auto it = extra_.find(property);
+  if (it == extra_.end()) {
+    PropertyValue created;
+    created.kind = PropertyValue::Kind::Text;
+    created.textValue = value;
+    extra_.emplace(property, created);
+    return true;
+  }
+  if (it->second.kind != PropertyValue::Kind::Text) return false;
+  it->second.textValue = value;
+  return true;
+}
+
+bool FeatureImpl::GetTextProperty(const std::string& property, std::string& out) const {
+  if (property == kCurrentText || property == kOriginalText) {
+    if (kind_ != ControlKind::Text) return false;
+    out = property == kCurrentText ? currentText_ : originalText_;
+    return true;
+  }
+  auto it = extra_.find(property);
+  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Text) return false;
+  out = it->second.textValue;
+  return true;
+}
+
+bool FeatureImpl::SetFloatProperty(const std::string& property, float value) {
+  if (property == kCurrentFloat || property == kOriginalFloat) {
+    if (kind_ != ControlKind::Float) return false;
+    (property == kCurrentFloat ? currentFloat_ : originalFloat_) = value;
+    return true;
+  }
+  if (property == kCurrentInt || property == kOriginalInt || property == kCurrentText ||
+      property == kOriginalText || property == kVisibility || property == kSensitivity ||
+      property.empty())
+    return false;
+  auto it = extra_.find(property);
+  if (it == extra_.end()) {
+    PropertyValue created;
+    created.kind = PropertyValue::Kind::Float;
+    created.floatValue = value;
+    extra_.emplace(property, created);
+    return true;
+  }
+  if (it->second.kind != PropertyValue::Kind::Float) return false;
+  it->second.floatValue = value;
+  return true;
+}
+
+bool FeatureImpl::GetFloatProperty(const std::string& property, float& out) const {
+  if (property == kCurrentFloat || property == kOriginalFloat) {
+    if (kind_ != ControlKind::Float) return false;
+    out = property == kCurrentFloat ? currentFloat_ : originalFloat_;
+    return true;
+  }
+  auto it = extra_.find(property);
+  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Float) return false;
+  out = it->second.floatValue;
+  return true;
+}
+
+bool FeatureImpl::SetBoolProperty(const std::string& property, bool value) {
+  if (property == kVisibility) {
+    visible_ = value;
+    return true;
+  }
+  if (property == kSensitivity) {
+    sensitive_ = value;
+    return true;
+  }
+  if (property.empty() || property == kCurrentInt || property == kOriginalInt ||
+      property == kCurrentText || property == kOriginalText || property == kCurrentFloat ||
+      property == kOriginalFloat)
+    return false;
+  auto it = extra_.find(property);
+  if (it == extra_.end()) {
+    PropertyValue created;
+    created.kind = PropertyValue::Kind::Bool;
+    created.boolValue = value;
+    extra_.emplace(property, created);
+    return true;
+  }
+  if (it->second.kind != PropertyValue::Kind::Bool) return false;
+  it->second.boolValue = value;
+  return true;
+}
+
+bool FeatureImpl::GetBoolProperty(const std::string& property, bool& out) const {
+  if (property == kVisibility) {
+    out = visible_;
+    return true;
+  }
+  if (property == kSensitivity) {
+    out = sensitive_;
+    return true;
+  }
+  auto it = extra_.find(property);
+  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Bool) return false;
+  out = it->second.boolValue;
+  return true;
+}
+
+int FeatureImpl::OptionIndexByName(const std::string& name) const {
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    std::string optionName;
+    if (options[i]->GetTextProperty("Name", optionName) && optionName == name)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+FeatureOption* FeatureImpl::CurrentOption() {
+  if (kind_ != ControlKind::List) return nullptr;
+  return OptionAt(currentInt_);
+}
+
+FeatureOption* FeatureImpl::OptionWithTextProperty(const std::string& property,
+                                                   const std::string& value) {
+  for (auto& option : options) {
+    std::string text;
+    if (option->GetTextProperty(property, text) && text == value) return option.get();
+  }
+  return nullptr;
+}
+
+FeatureOption* FeatureImpl::OptionAt(int index) {
+  if (index < 0 || index >= static_cast<int>(options.size())) return nullptr;
+  return options[static_cast<std::size_t>(index)].get();
+}
+
+void FeatureImpl::SaveCurrentValue() {
+  originalInt_ = currentInt_;
+  originalFloat_ = currentFloat_;
+  originalText_ = currentText_;
+}
+
+void FeatureImpl::RestoreOriginalValue() {
+  currentInt_ = originalInt_;
+  currentFloat_ = originalFloat_;
+  currentText_ = originalText_;
+}
+
+void FeatureImpl::ResetToDefault() {
+  currentInt_ = originalInt_ = defaultInt;
+  currentFloat_ = originalFloat_ = defaultFloat;
+  currentText_ = originalText_ = defaultText;
+}
+
+// ---- list-box groups ----
+
+bool GroupImpl::SetIntProperty(const std::string& property, int value) {
+  if (property == kRecordInFocus) {
+    if (value < -1 || value >= RecordCount()) return false;
+    recordInFocus_ = value;
+    return true;
+  }
+  if (property == kVisibility || property == kSensitivity) return SetBoolProperty(property, value != 0);
+  return false;
+}
+
+bool GroupImpl::GetIntProperty(const std::string& property, int& out) const {
+  if (property == kRecordInFocus) {
+    out = recordInFocus_;
+    return true;
+  }
+  bool flag;
+  if (GetBoolProperty(property, flag)) {
+    out = flag ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+bool GroupImpl::SetTextProperty(const std::string&, const std::string&) { return false; }
+bool GroupImpl::GetTextProperty(const std::string&, std::string&) const { return false; }
+
+bool GroupImpl::SetBoolProperty(const std::string& property, bool value) {
+  if (property == kVisibility) {
+    visible_ = value;
+  } else if (property == kSensitivity) {
+    sensitive_ = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GroupImpl::GetBoolProperty(const std::string& property, bool& out) const {
+  if (property == kVisibility) {
+    out = visible_;
+  } else if (property == kSensitivity) {
+    out = sensitive_;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GroupImpl::AddRecord(const AttributeMap& record) {
+  std::vector<std::string> values;
+  values.reserve(fields_.size());
+  for (const FeatureImpl* field : fields_) {
+    std::string value;
+    record.loadMapVariable(field->name(), value, "");
+    values.push_back(std::move(value));
+  }
+  records_.push_back(std::move(values));
+  return true;
+}
+
+bool GroupImpl::LoadRecord(int index) {
+  if (index < 0 || index >= RecordCount()) return false;
+  const auto& values = records_[static_cast<std::size_t>(index)];
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    FeatureImpl* field = fields_[i];
+    const std::string& value = values[i];
+    switch (field->kind()) {
+      case ControlKind::Text: field->SetTextProperty(kCurrentText, value); break;
+      case ControlKind::Int: field->SetIntProperty(kCurrentInt, std::atoi(value.c_str())); break;
+      case ControlKind::Float:
+        field->SetFloatProperty(kCurrentFloat, static_cast<float>(std::atof(value.c_str())));
+        break;
+      case ControlKind::List: {
+        int option = field->OptionIndexByName(value);
+        field->SetIntProperty(kCurrentInt, option >= 0 ? option : std::atoi(value.c_str()));
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool GroupImpl::RemoveRecord(int index) {
+  if (index < 0 || index >= RecordCount()) return false;
+  records_.erase(records_.begin() + index);
+  if (recordInFocus_ >= RecordCount()) recordInFocus_ = RecordCount() - 1;
+  return true;
+}
+
+void GroupImpl::RemoveAllRecords() {
+  records_.clear();
+  recordInFocus_ = -1;
+}
+
+// ---- the store ----
+
+Feature* FeatureStore::FeatureAt(int index) {
+  if (index < 0 || index >= FeatureCount()) return nullptr;
+  return order_[static_cast<std::size_t>(index)];
+}
+
+Feature* FeatureStore::FindFeature(const std::string& name) {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+FeatureImpl* FeatureStore::FindValueFeature(const std::string& name) {
+  Feature* feature = FindFeature(name);
+  if (!feature || feature->AsGroup()) return nullptr;
+  return static_cast<FeatureImpl*>(feature);
+}
+
+GroupImpl* FeatureStore::FindGroup(const std::string& name) {
+  Feature* feature = FindFeature(name);
+  if (!feature || !feature->AsGroup()) return nullptr;
+  return static_cast<GroupImpl*>(feature->AsGroup());
+}
+
+const std::string& FeatureStore::NameOf(const Feature* feature) const {
+  static const std::string none;
+  auto it = names_.find(feature);
+  return it == names_.end() ? none : it->second;
+}
+
+FeatureImpl* FeatureStore::AddFeature(std::unique_ptr<FeatureImpl> feature) {
+  FeatureImpl* raw = feature.get();
+  if (!byName_.emplace(raw->name(), raw).second) return nullptr;
+  names_.emplace(raw, raw->name());
+  order_.push_back(raw);
+  features_.push_back(std::move(feature));
+  return raw;
+}
+
+GroupImpl* FeatureStore::AddGroup(std::unique_ptr<GroupImpl> group) {
+  GroupImpl* raw = group.get();
+  if (!byName_.emplace(raw->name(), raw).second) return nullptr;
+  names_.emplace(raw, raw->name());
+  order_.push_back(raw);
+  groups_.push_back(std::move(group));
+  return raw;
+}
+
+}  // namespace host

@@ -1,0 +1,166 @@
+// The host's feature store: named features with typed properties, options and list-box groups,
+// built from the printer's feature description.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/feature_store.h"
+#include "core/job_output.h"
+
+namespace host {
+
+// A property value of one of the four kinds the store keeps.
+struct PropertyValue {
+  enum class Kind { Int, Text, Float, Bool };
+  Kind kind = Kind::Text;
+  int intValue = 0;
+  float floatValue = 0.0f;
+  std::string textValue;
+  bool boolValue = false;
+};
+
+class OptionImpl final : public FeatureOption {
+ public:
+  bool GetTextProperty(const std::string& property, std::string& out) const override;
+  bool SetTextProperty(const std::string& property, const std::string& value) override;
+  bool SetBoolProperty(const std::string& property, bool value) override;
+  bool GetBoolProperty(const std::string& property, bool& out) const;
+
+  std::vector<std::pair<std::string, std::string>> texts;  // in description order
+  bool visible = true;
+  bool sensitive = true;
+};
+
+// How a feature appears in the description; everything but the four value types is kind 0.
+enum class ControlKind { List, Int, Text, Float, Dialog, Button, Tab, Label, Group };
+
+class FeatureImpl : public Feature {
+ public:
+  FeatureImpl(std::string name, ControlKind kind);
+
+  bool SetTextProperty(const std::string& property, const std::string& value) override;
+  bool SetIntProperty(const std::string& property, int value) override;
+  bool SetFloatProperty(const std::string& property, float value) override;
+  bool GetTextProperty(const std::string& property, std::string& out) const override;
+  bool GetIntProperty(const std::string& property, int& out) const override;
+  int Type() const override;
+  int OptionIndexByName(const std::string& name) const override;
+  FeatureOption* CurrentOption() override;
+  FeatureOption* OptionWithTextProperty(const std::string& property,
+                                        const std::string& value) override;
+  FeatureOption* OptionAt(int index) override;
+
+  bool GetFloatProperty(const std::string& property, float& out) const;
+  bool SetBoolProperty(const std::string& property, bool value);
+  bool GetBoolProperty(const std::string& property, bool& out) const;
+
+  // Current value to original (save) and back (restore), and back to the default.
+  void SaveCurrentValue();
+  void RestoreOriginalValue();
+  void ResetToDefault();
+
+  const std::string& name() const { return name_; }
+  ControlKind kind() const { return kind_; }
+
+  // Values as loaded from the description.
+  int defaultInt = 0;
+  float defaultFloat = 0.0f;
+  std::string defaultText;
+  std::vector<std::unique_ptr<OptionImpl>> options;
+  std::string onChange;  // callback names, empty when none
+  std::string onPress;
+
+ private:
+  std::string name_;
+  ControlKind kind_;
+  int currentInt_ = 0, originalInt_ = 0;
+  float currentFloat_ = 0.0f, originalFloat_ = 0.0f;
+  std::string currentText_, originalText_;
+  bool visible_ = true;
+  bool sensitive_ = true;
+  std::unordered_map<std::string, PropertyValue> extra_;
+};
+
+class GroupImpl final : public DynamicFeatureGroup {
+ public:
+  explicit GroupImpl(std::string name) : name_(std::move(name)) {}
+
+  bool SetTextProperty(const std::string& property, const std::string& value) override;
+  bool SetIntProperty(const std::string& property, int value) override;
+  bool SetFloatProperty(const std::string&, float) override { return false; }
+  bool GetTextProperty(const std::string& property, std::string& out) const override;
+  bool GetIntProperty(const std::string& property, int& out) const override;
+  int Type() const override { return kFeatureOther; }
+  int OptionIndexByName(const std::string&) const override { return -1; }
+  FeatureOption* CurrentOption() override { return nullptr; }
+  FeatureOption* OptionWithTextProperty(const std::string&, const std::string&) override {
+    return nullptr;
+  }
+  FeatureOption* OptionAt(int) override { return nullptr; }
+
+  bool AddRecord(const AttributeMap& record) override;
+  int RecordCount() const override { return static_cast<int>(records_.size()); }
+  bool LoadRecord(int index) override;
+  bool RemoveRecord(int index) override;
+  void RemoveAllRecords() override;
+
+  bool SetBoolProperty(const std::string& property, bool value);
+  bool GetBoolProperty(const std::string& property, bool& out) const;
+
+  const std::string& name() const { return name_; }
+  const std::vector<FeatureImpl*>& fields() const { return fields_; }
+  const std::vector<std::vector<std::string>>& records() const { return records_; }
+  void AddField(FeatureImpl* field) { fields_.push_back(field); }
+
+  std::string onChange;
+
+ private:
+  std::string name_;
+  std::vector<FeatureImpl*> fields_;
+  std::vector<std::vector<std::string>> records_;
+  int recordInFocus_ = -1;
+  bool visible_ = true;
+  bool sensitive_ = true;
+};
+
+// One ticket or PostScript callback of the description, resolved when the plug-in is bound.
+struct CallbackBinding {
+  std::string name;
+  bool operationSection = false;  // ticket callbacks: the section their attributes go to
+  int kind = 0;                   // PostScript callbacks: output kind 0 or 1
+  void* function = nullptr;
+};
+
+class FeatureStore final : public MasterFeatureList {
+ public:
+  int FeatureCount() const override { return static_cast<int>(order_.size()); }
+  Feature* FeatureAt(int index) override;
+  Feature* FindFeature(const std::string& name) override;
+  bool GenerateOutput(std::string& out, int kind, int flag, const std::string& version,
+                      const std::string& documentType) override;
+
+  FeatureImpl* FindValueFeature(const std::string& name);
+  GroupImpl* FindGroup(const std::string& name);
+  const std::vector<Feature*>& Features() const { return order_; }
+  const std::string& NameOf(const Feature* feature) const;
+
+  // Building, used by the description loader.
+  FeatureImpl* AddFeature(std::unique_ptr<FeatureImpl> feature);
+  GroupImpl* AddGroup(std::unique_ptr<GroupImpl> group);
+  std::vector<CallbackBinding> ticketCallbacks;
+  std::vector<CallbackBinding> postScriptCallbacks;
+  std::string model;
+  std::string version;
+
+ private:
+  std::vector<std::unique_ptr<FeatureImpl>> features_;
+  std::vector<std::unique_ptr<GroupImpl>> groups_;
+  std::vector<Feature*> order_;  // every feature and group in description order
+  std::unordered_map<std::string, Feature*> byName_;
+  std::unordered_map<const Feature*, std::string> names_;
+};
+
+}  // namespace host

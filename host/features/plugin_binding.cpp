@@ -1,0 +1,57 @@
+// Resolves the callbacks the description names against the plug-in's exported symbols.
+#include <set>
+
+#include "host/features/feature_store.h"
+#include "host/features/store_state.h"
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+SymbolResolver g_resolver;
+
+}  // namespace
+
+const SymbolResolver& PluginResolver() { return g_resolver; }
+
+void* ResolvePluginSymbol(const std::string& name) {
+  return g_resolver && !name.empty() ? g_resolver(name) : nullptr;
+}
+
+bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
+  FeatureStore* store = Store();
+  if (!store) {
+    error = "no feature description is loaded";
+    return false;
+  }
+  // Every control binding first, in description order, so the message names the first one.
+  auto check = [&](const std::string& callback, const std::string& owner) {
+    if (callback.empty() || resolve(callback)) return true;
+    error = "callback " + callback + " of " + owner + " is not exported by the plug-in";
+    return false;
+  };
+  for (Feature* feature : store->Features()) {
+    const std::string& name = store->NameOf(feature);
+    if (GroupImpl* group = store->FindGroup(name)) {
+      if (!check(group->onChange, "group \"" + name + "\"")) return false;
+      continue;
+    }
+    auto* f = static_cast<FeatureImpl*>(feature);
+    if (!check(f->onChange, "feature \"" + name + "\"") ||
+        !check(f->onPress, "button \"" + name + "\""))
+      return false;
+  }
+  for (auto* list : {&store->ticketCallbacks, &store->postScriptCallbacks}) {
+    for (CallbackBinding& binding : *list) {
+      binding.function = resolve(binding.name);
+      if (!binding.function) {
+        error = "output callback " + binding.name + " is not exported by the plug-in";
+        return false;
+      }
+    }
+  }
+  g_resolver = resolve;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,278 @@
+// The free functions of the feature store: typed get/set by feature name, save/restore,
+// defaults, and the host's own reads and writes of properties as text.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/features/feature_store.h"
+#include "host/features/store_state.h"
+#include "host/host.h"
+
+namespace host {
+namespace {
+
+std::unique_ptr<FeatureStore> g_store;
+
+Feature* Find(const std::string& name) { return g_store ? g_store->FindFeature(name) : nullptr; }
+
+bool ParseWholeInt(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (*end || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// Shortest text that reads back as the same single-precision value.
+std::string FormatFloat(float value) {
+  char buffer[32];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void InstallStore(std::unique_ptr<FeatureStore> store) { g_store = std::move(store); }
+void UnloadDescription() { g_store.reset(); }
+FeatureStore* Store() { return g_store.get(); }
+
+bool ReadProperty(const std::string& featureName, const std::string& property, std::string& out) {
+  Feature* feature = Find(featureName);
+  if (!feature) return false;
+  if (GroupImpl* group = g_store->FindGroup(featureName)) {
+    int value;
+    bool flag;
+    if (group->GetBoolProperty(property, flag)) {
+      out = flag ? "1" : "0";
+      return true;
+    }
+    if (group->GetIntProperty(property, value)) {
+      out = std::to_string(value);
+      return true;
+    }
+    return false;
+  }
+  auto* f = static_cast<FeatureImpl*>(feature);
+  int intValue;
+  float floatValue;
+  bool flag;
+  if (f->GetBoolProperty(property, flag)) {
+    out = flag ? "1" : "0";
+  } else if (f->GetIntProperty(property, intValue)) {
+    out = std::to_string(intValue);
+  } else if (f->GetFloatProperty(property, floatValue)) {
+    out = FormatFloat(floatValue);
+  } else if (!f->GetTextProperty(property, out)) {
+    return false;
+  }
+  return true;
+}
+
+bool ChangeFeature(const std::string& featureName, const std::string& property,
+                   const std::string& value, bool runCallback, std::string& error) {
+  Feature* feature = Find(featureName);
+  if (!feature) {
+    error = "no feature named \"" + featureName + "\"";
+    return false;
+  }
+  bool stored = false;
+  std::string callback;
+  if (GroupImpl* group = g_store->FindGroup(featureName)) {
+    int number;
+    stored = ParseWholeInt(value, number) ? group->SetIntProperty(property, number) : false;
+    callback = group->onChange;
+  } else {
+    auto* f = static_cast<FeatureImpl*>(feature);
+    callback = f->onChange;
+    int number;
+    float real;
+    std::string current;
+    bool flag;
+    if (f->GetBoolProperty(property, flag)) {
+      stored = (value == "1" || value == "true")    ? f->SetBoolProperty(property, true)
+               : (value == "0" || value == "false") ? f->SetBoolProperty(property, false)
+                                                    : false;
+    } else if (f->kind() == ControlKind::List && property == "CurrentIntValue") {
+      // An option list takes the option's Name, its OTIFCommand keyword or its index.
+      int index = f->OptionIndexByName(value);
+      if (index < 0) {
+        for (int i = 0; FeatureOption* option = f->OptionAt(i); ++i) {
+          std::string keyword;
+          if (option->GetTextProperty("OTIFCommand", keyword) && keyword == value) {
+            index = i;
+            break;
+          }
+        }
+      }
+      if (index < 0 && ParseWholeInt(value, number)) index = number;
+      stored = f->SetIntProperty(property, index);
+    } else if (f->GetIntProperty(property, number) ||
+               (property == "CurrentIntValue" && f->kind() == ControlKind::Int)) {
+      stored = ParseWholeInt(value, number) && f->SetIntProperty(property, number);
+    } else if (f->GetFloatProperty(property, real)) {
+      char* end = nullptr;
+      real = std::strtof(value.c_str(), &end);
+      stored = !value.empty() && !*end && f->SetFloatProperty(property, real);
+    } else {
+      stored = f->SetTextProperty(property, value);
+    }
+  }
+  if (!stored) {
+    error = "\"" + value + "\" is not a valid " + property + " for \"" + featureName + "\"";
+    return false;
+  }
+  if (runCallback && !callback.empty()) {
+    auto function = reinterpret_cast<void (*)()>(ResolvePluginSymbol(callback));
+    if (!function) {
+      error = "callback " + callback + " of \"" + featureName + "\" is not in the plug-in";
+      return false;
+    }
+    function();
+  }
+  return true;
+}
+
+bool PressButton(const std::string& button, std::string& error) {
+  FeatureImpl* f = g_store ? g_store->FindValueFeature(button) : nullptr;
+  if (!f || f->kind() != ControlKind::Button) {
+    error = "no button named \"" + button + "\"";
+    return false;
+  }
+  if (f->onPress.empty()) {
+    error = "button \"" + button + "\" runs no callback";
+    return false;
+  }
+  auto function = reinterpret_cast<void (*)()>(ResolvePluginSymbol(f->onPress));
+  if (!function) {
+    error = "callback " + f->onPress + " of \"" + button + "\" is not in the plug-in";
+    return false;
+  }
+  function();
+  return true;
+}
+
+}  // namespace host
+
+// ---- the feature store functions the plug-in calls ----
+
+MasterFeatureList* GetMasterFeatureList() { return host::g_store.get(); }
+
+bool GetFeatureIntValue(const std::string& feature, const std::string& property, int& out) {
+  Feature* f = host::Find(feature);
+  return f && f->GetIntProperty(property, out);
+}
+
+bool GetFeatureTextValue(const std::string& feature, const std::string& property,
+                         std::string& out) {
+  Feature* f = host::Find(feature);
+  return f && f->GetTextProperty(property, out);
+}
+
+bool GetFeatureFloatValue(const std::string& feature, const std::string& property, float& out) {
+  host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(feature) : nullptr;
+  return f && f->GetFloatProperty(property, out);
+}
+
+bool SetFeatureIntValue(const std::string& feature, const std::string& property, int value) {
+  Feature* f = host::Find(feature);
+  return f && f->SetIntProperty(property, value);
+}
+
+bool SetFeatureTextValue(const std::string& feature, const std::string& property,
+                         const std::string& value) {
+  Feature* f = host::Find(feature);
+  return f && f->SetTextProperty(property, value);
+}
+
+bool SetFeatureFloatValue(const std::string& feature, const std::string& property, float value) {
+  Feature* f = host::Find(feature);
+  return f && f->SetFloatProperty(property, value);
+}
+
+bool SetFeatureBoolValue(const std::string& feature, const std::string& property, bool value) {
+  if (!host::g_store) return false;
+  if (host::GroupImpl* group = host::g_store->FindGroup(feature))
+    return group->SetBoolProperty(property, value);
+  host::FeatureImpl* f = host::g_store->FindValueFeature(feature);
+  return f && f->SetBoolProperty(property, value);
+}
+
+bool SaveCurrentFeatureValues(const AttributeMap& features) {
+  bool all = true;
+  for (const auto& [name, unused] : features) {
+    host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(name) : nullptr;
+    if (f) {
+      f->SaveCurrentValue();
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
+
+bool RestoreOriginalFeatureValues(const AttributeMap& features) {
+  bool all = true;
+  for (const auto& [name, unused] : features) {
+    host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(name) : nullptr;
+    if (f) {
+      f->RestoreOriginalValue();
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
+
+void SetFeaturesToDefaults() {
+  if (!host::g_store) return;
+  for (Feature* feature : host::g_store->Features()) {
+    if (!feature->AsGroup()) static_cast<host::FeatureImpl*>(feature)->ResetToDefault();
+  }
+}
+
+DynamicFeatureGroup* FetchDynamicFeatureGroup(const std::string& name) {
+  return host::g_store ? host::g_store->FindGroup(name) : nullptr;
+}
+
+namespace host {
+namespace {
+
+OptionImpl* FindOption(const std::string& featureName, const std::string& optionName) {
+  FeatureImpl* f = g_store ? g_store->FindValueFeature(featureName) : nullptr;
+  if (!f) return nullptr;
+  int index = f->OptionIndexByName(optionName);
+  return index < 0 ? nullptr : f->options[static_cast<std::size_t>(index)].get();
+}
+
+}  // namespace
+
+bool ReadOptionProperty(const std::string& feature, const std::string& option,
+                        const std::string& property, std::string& out) {
+  OptionImpl* o = FindOption(feature, option);
+  if (!o) return false;
+  bool flag;
+  if (o->GetBoolProperty(property, flag)) {
+    out = flag ? "1" : "0";
+    return true;
+  }
+  return o->GetTextProperty(property, out);
+}
+
+bool ChangeOptionProperty(const std::string& feature, const std::string& option,
+                          const std::string& property, const std::string& value) {
+  OptionImpl* o = FindOption(feature, option);
+  if (!o) return false;
+  bool flag;
+  if (o->GetBoolProperty(property, flag)) {
+    if (value != "0" && value != "1" && value != "true" && value != "false") return false;
+    return o->SetBoolProperty(property, value == "1" || value == "true");
+  }
+  return o->SetTextProperty(property, value);
+}
+
+}  // namespace host
