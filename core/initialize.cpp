@@ -1,0 +1,212 @@
+// Start-up: binding the host objects, the driver mode, the print input, the main window's
+// buttons, and bringing every derived feature up to date.
+#include "core/initialize.h"
+
+#include <string_view>
+
+#include "core/export.h"
+#include "core/main_print.h"
+#include "core/pending.h"
+#include "core/plugin_state.h"
+#include "device/model_oid.h"
+#include "dialogs/dialog_transactions.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kDriverFeatureCategory = "ProductPluginDriverFeature";
+
+// Driver modes in table order; ParseAttributeList_LowLevel gives the index.
+constexpr const char* kDriverModeTable[] = {"DumpUsage", "GUIPrint", "GenerateSettings",
+                                            "ModifySettings", "NoUIPrint"};
+constexpr int kDriverModeLastIndex = 4;
+
+enum DriverMode { kDumpUsage = 0, kGuiPrint = 1, kGenerateSettings = 2, kModifySettings = 3, kNoUiPrint = 4 };
+
+// Characters a saved-job file name cannot hold; each becomes "_".
+constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";
+
+void Log(int level, const std::string& text) { LogMessage(level, kCategory, text); }
+
+int ReadDriverMode(bool& found) {
+  std::string mode;
+  ReadArgument("DriverMode", mode);
+  found = !mode.empty();
+  return ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, mode);
+}
+
+void ApplyUiSwitch() {
+  std::string enabled;
+  ReadArgument("UIEnabled", enabled);
+  const bool disabled = enabled == "False" || enabled == "false";
+  SetFeatureIntValue("DisableUI", "CurrentIntValue", disabled ? 1 : 0);
+  Log(4, disabled ? "UI Printing is disabled." : "UI Printing is enabled.");
+}
+
+// Opens the print input and handles the input types that need no further work. Returns false
+// when initialisation must stop.
+bool PreparePrintInput() {
+  PluginState& state = State();
+  std::string inputName;
+  std::string savedName;
+  if (ReadArgument("JobTitle", inputName)) {
+    savedName = inputName;
+  } else if (ReadArgument("TargetPrintFile", inputName)) {
+    std::size_t slash = inputName.rfind('/');
+    savedName = slash == std::string::npos ? inputName : inputName.substr(slash + 1);
+  } else {
+    inputName = savedName = "hosts";
+  }
+  SetFeatureTextValue("SavedFilename", "CurrentTextValue", SanitizeSavedFileName(savedName));
+
+  if (!state.writer->OpenPrintInput(inputName)) {
+    Log(1, "InitializeProductPlugin() - Cannot open print file: " + inputName);
+    return false;
+  }
+
+  const int type = state.writer->InputFileType();
+  if (type == kInputDeviceJob) {
+    // A ready device job goes out exactly as it came in.
+    state.writer->PassInputThrough(0);
+    EndProcess(SendJobToTransmitQueue() ? 0 : 1);
+  }
+  if (type >= kInputDscPostScript && type <= kInputPdf) {
+    std::string printFile;
+    ReadArgument("TargetPrintFile", printFile);
+    if (printFile.empty()) {
+      Log(1, "InitializeProductPlugin() - Couldn't determine Print File to fetch Orientation from "
+             "Application");
+    } else if (!state.writer->TakeApplicationOrientation(printFile, 0)) {
+      Log(2, "InitializeProductPlugin() - Unable to determine Application Orientation from print "
+             "file: " + printFile);
+    }
+    return true;
+  }
+  Log(1, "InitializeProductPlugin() - Cannot process this type of file");
+  EndProcess(1);
+}
+
+bool BindingStage(AttributeMap* arguments) {
+  PluginState& state = State();
+  state.arguments = arguments;
+  ApplyUiSwitch();
+  Log(1, "InitializeProductPlugin() - Driver Version:  5.20.661.4639");
+
+  state.writer = FetchPDLOutputInstance();
+  if (!state.writer) {
+    Log(1, "InitializeProductPlugin() - Cannot bind to PDLWriter");
+    return false;
+  }
+  state.features = GetMasterFeatureList();
+  if (!state.features) {
+    Log(1, "InitializeProductPlugin() - Cannot get master feature list pointer");
+    return false;
+  }
+  LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Initialized");
+  state.translator = FetchTranslator();
+  if (!state.translator) {
+    Log(1, "InitializeProductPlugin() - Cannot get translation pointer");
+    return false;
+  }
+  if (!state.deviceMedia) state.deviceMedia = new DeviceMediaList();
+
+  bool found;
+  const int mode = ReadDriverMode(found);
+  if (!found) {
+    LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Couldn't determine driver mode");
+    return false;
+  }
+  if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
+
+  pending::InitializeFaxComponent();
+  if (!state.mediaLookup) state.mediaLookup = createAbstractMediaLookup();
+  return true;
+}
+
+// Shows `show` and hides `hide`, in the order given, each only after the one before succeeded.
+struct VisibilityStep {
+  const char* feature;
+  bool visible;
+};
+
+template <std::size_t N>
+bool ApplyVisibility(const VisibilityStep (&steps)[N]) {
+  for (const VisibilityStep& step : steps) {
+    if (!SetFeatureBoolValue(step.feature, "Visibility", step.visible)) return false;
+  }
+  return true;
+}
+
+constexpr VisibilityStep kSettingsWindow[] = {{"Save Queue Settings PushButton", true},
+                                              {"Print PushButton", false}};
+constexpr VisibilityStep kPrintWindow[] = {{"Configuration Tab", false},
+                                           {"Save Queue Settings PushButton", false},
+                                           {"Print PushButton", true}};
+
+bool DriverModeStage() {
+  bool found;
+  const int mode = ReadDriverMode(found);
+  if (!found) {
+    LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Couldn't determine driver mode");
+    return false;
+  }
+  switch (mode) {
+    case kNoUiPrint: RunMainPrint(); return true;
+    case kGenerateSettings:
+    case kModifySettings: {
+      if (!ApplyVisibility(kSettingsWindow)) return false;
+      UnicodeString modelOid;
+      if (State().arguments) State().arguments->loadMapVariable("ModelOID", modelOid, nullptr);
+      CheckModelOID(modelOid);
+      return true;
+    }
+    case kGuiPrint: return ApplyVisibility(kPrintWindow);
+    default: return true;  // "DumpUsage" and names not in the table
+  }
+}
+
+void DerivedFeaturesStage() {
+  pending::SetMainWindowLabels();
+  int bidi = 0;
+  if (GetFeatureIntValue("BiDiActivation", "CurrentIntValue", bidi) && bidi == 1) {
+    pending::RefreshBiDiData();
+  } else {
+    pending::DisableBiDi();
+  }
+  pending::UpdateMediaSummary();
+  pending::UpdateFinishingSummary();
+  pending::UpdateImageShiftSummary();
+  UpdateColorOptionsSummary();
+  pending::SPAddCoverDialogOK();
+  pending::SPRefreshRecords();
+}
+
+}  // namespace
+
+std::string SanitizeSavedFileName(std::string name) {
+  for (char& c : name) {
+    if (kUnsafeFileNameCharacters.find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
+void RunMainPrint() { MainPrint(); }
+
+int InitializeStages(AttributeMap* arguments, int stage) {
+  if (stage == 0 || stage == 1) {
+    if (!BindingStage(arguments)) return 0;
+  }
+  if (stage == 0 || stage == 2) {
+    if (!DriverModeStage()) return 0;
+  }
+  if (stage == 0 || stage == 3) DerivedFeaturesStage();
+  if (stage == 4) RunMainPrint();
+  return 1;
+}
+
+}  // namespace plugin
+
+PLUGIN_EXPORT int InitializeProductPlugin(AttributeMap* arguments, int stage) {
+  return plugin::InitializeStages(arguments, stage);
+}

@@ -1,0 +1,20 @@
+// Start-up stages and the routines they share with the main window's buttons.
+#pragma once
+
+#include <string>
+
+#include "core/feature_store.h"
+
+namespace plugin {
+
+// Stage 0 runs stages 1, 2 and 3; 1, 2 or 3 runs that stage; 4 runs only the print pipeline.
+// Returns 1 on success, 0 when a stage failed.
+int InitializeStages(AttributeMap* arguments, int stage);
+
+// The saved-job name with each of \ / : * ? " < > | ; replaced by "_".
+std::string SanitizeSavedFileName(std::string name);
+
+// The print pipeline; ends the process unless an imaging plug-in step failed.
+void RunMainPrint();
+
+}  // namespace plugin

@@ -1,0 +1,221 @@
+// The print pipeline: imaging plug-ins, the PJL-wrapped ticket, the page-device sections, the
+// page-size respool, the PJL trailer and the hand-over to the queue.
+#include "core/main_print.h"
+
+#include <cstdio>
+
+#include "core/pending.h"
+#include "core/plugin_state.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kUel = "\x1b%-12345X";
+constexpr const char* kTicketPrefix = "@PJL PTKT ";
+
+constexpr const char* kTextPlugin = "v5lib/libASCII2PSPlugin.so";
+constexpr const char* kPdfPlugin = "v5lib/libPDF2PSPlugin.so";
+constexpr const char* kBookletPlugin = "v5lib/libBookletPlugin.so";
+constexpr const char* kNUpPlugin = "v5lib/libNUpPlugin.so";
+
+void Log(int level, const char* category, const std::string& text) { LogMessage(level, category, text); }
+
+int ReadInt(const char* feature, int fallback = 0) {
+  int value = fallback;
+  GetFeatureIntValue(feature, "CurrentIntValue", value);
+  return value;
+}
+
+std::string FormatFloat(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%5.2f", static_cast<double>(value));
+  return text;
+}
+
+// Map entries from features of the same names, each only when its read succeeds.
+void PutFloats(AttributeMap& map, std::initializer_list<const char*> features) {
+  for (const char* name : features) {
+    float value;
+    if (GetFeatureFloatValue(name, "CurrentFloatValue", value)) map[name] = FormatFloat(value);
+  }
+}
+
+void PutInts(AttributeMap& map, std::initializer_list<const char*> features) {
+  for (const char* name : features) {
+    int value;
+    if (GetFeatureIntValue(name, "CurrentIntValue", value)) map[name] = itoa(value);
+  }
+}
+
+// An integer entry only when its read succeeds and the value differs from the default one.
+void PutIntUnlessDefault(AttributeMap& map, const char* name, int defaultValue) {
+  int value;
+  if (GetFeatureIntValue(name, "CurrentIntValue", value) && value != defaultValue) map[name] = itoa(value);
+}
+
+void FillLayoutMaps(int inputType, int pageLayout, int nUp, AttributeMap& layout,
+                    AttributeMap& placement) {
+  if (inputType == kInputText) {
+    PutFloats(layout, {"PaperWidthInches", "PaperHeightInches", "TopMarginInches",
+                       "BottomMarginInches", "LeftMarginInches", "RightMarginInches", "FontSize"});
+    PutInts(layout, {"Orientation"});
+    MasterFeatureList* features = State().features;
+    Feature* font = features ? features->FindFeature("FontName") : nullptr;
+    std::string fontName;
+    if (FeatureOption* option = font ? font->CurrentOption() : nullptr;
+        option && option->GetTextProperty("Name", fontName))
+      layout["FontName"] = fontName;
+  }
+  if (pageLayout == 0 && nUp >= 1) {
+    PutFloats(layout, {"PaperWidthInches", "PaperHeightInches"});
+    PutInts(layout, {"Orientation", "PageLayout", "NUpSetting", "NUpOutlines"});
+    PutInts(placement, {"DestXMargPoints", "DestYMargPoints"});
+  } else if (pageLayout == 1) {
+    PutInts(layout, {"PageLayout", "Orientation", "NUpOutlines", "GutterValue"});
+    PutFloats(layout, {"CreepValue"});
+    PutIntUnlessDefault(placement, "DestXMargPoints", 12);
+    PutIntUnlessDefault(placement, "DestYMargPoints", 12);
+    PutIntUnlessDefault(placement, "FitToNewPaperSizeX", 0);
+    PutIntUnlessDefault(placement, "FitToNewPaperSizeY", 0);
+    PutIntUnlessDefault(placement, "EdgeToEdgePrinting", 1);
+    PutIntUnlessDefault(placement, "BookletPageOrder", 1);
+  }
+}
+
+int HundredthsToPoints(int hundredths) {
+  return static_cast<int>(static_cast<float>(hundredths) * 72.0f / 2540.0f);
+}
+
+// Fits the application's page size onto the driver's paper when the host named it.
+void RespoolPageSize(PDLWriter& writer) {
+  std::string pageSize;
+  ReadArgument("PageSize", pageSize);
+  if (pageSize.empty()) return;
+  Log(4, "AppPageDim", "The Application PageSize is :" + pageSize);
+  int appWidth = 0, appHeight = 0;
+  AbstractMediaLookup* lookup = State().mediaLookup;
+  if (!lookup || !lookup->PointsForPageName(pageSize, appWidth, appHeight)) {
+    Log(2, "AppPageDim", "Unable to Get Application Page Size PS Points");
+    return;
+  }
+  Log(4, "AppPageDim", "The Application PageSize Dimension is :" + itoa(appWidth) + "x" + itoa(appHeight));
+
+  int x = 0, y = 0;
+  MasterFeatureList* features = State().features;
+  if (Feature* f = features ? features->FindFeature("MediaSizeXDim") : nullptr) f->GetIntProperty("CurrentIntValue", x);
+  if (Feature* f = features ? features->FindFeature("MediaSizeYDim") : nullptr) f->GetIntProperty("CurrentIntValue", y);
+  const int driverWidth = HundredthsToPoints(x);
+  const int driverHeight = HundredthsToPoints(y);
+  Log(4, "DriverPageDim",
+      "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
+
+  const int rotate = ReadInt("Orientation") == 2 ? 1 : 0;
+  if (!writer.RespoolToPageSize(appWidth, appHeight, driverWidth, driverHeight, rotate))
+    Log(2, "AppPageDim", "ReSpooling Application to Driver Page Size Fails:");
+}
+
+}  // namespace
+
+ImagingPluginList ChooseImagingPlugins(int inputType, int pageLayout, int nUp) {
+  ImagingPluginList plugins;
+  if (inputType == kInputText) plugins.emplace_back(kTextPlugin, true);
+  if (inputType == kInputPdf) plugins.emplace_back(kPdfPlugin, true);
+  if (pageLayout != 0) {
+    plugins.emplace_back(kBookletPlugin, false);
+  } else if (nUp > 0) {
+    plugins.emplace_back(kNUpPlugin, false);
+  }
+  return plugins;
+}
+
+std::string WrapTicketInPjl(const std::string& ticket) {
+  std::string out = std::string(kUel) + "@PJL JOB\n";
+  std::size_t start = 0;
+  while (start < ticket.size()) {
+    std::size_t end = ticket.find('\n', start);
+    std::size_t lineEnd = end == std::string::npos ? ticket.size() : end;
+    // Two elements joined on one line become two lines, each with its own prefix.
+    std::size_t joined = ticket.find("><", start);
+    out += kTicketPrefix;
+    if (joined != std::string::npos && joined < lineEnd) {
+      out.append(ticket, start, joined + 1 - start);
+      out += '\n';
+      start = joined + 1;
+      continue;
+    }
+    out.append(ticket, start, lineEnd - start);
+    out += '\n';
+    start = lineEnd + 1;
+  }
+  out += "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+  return out;
+}
+
+bool MainPrint() {
+  PluginState& state = State();
+  PDLWriter* writer = state.writer;
+  MasterFeatureList* features = state.features;
+  if (!writer || !features) {
+    Log(2, kCategory, "MainPrint() - The plug-in is not bound to the host");
+    return false;
+  }
+
+  const int inputType = writer->InputFileType();
+  const int pageLayout = ReadInt("PageLayout");
+  const int nUp = ReadInt("NUpSetting");
+  const ImagingPluginList plugins = ChooseImagingPlugins(inputType, pageLayout, nUp);
+  writer->PassInputThrough(0);
+
+  if (!plugins.empty()) {
+    if (!writer->LoadImagingPlugins(plugins)) {
+      Log(2, kCategory, "MainPrint() - Cannot load required imaging plugins");
+      return false;
+    }
+    AttributeMap layout, placement;
+    writer->SetPluginParameterMaps(&layout, &placement);
+    FillLayoutMaps(inputType, pageLayout, nUp, layout, placement);
+    if (!writer->PreparePlugins(layout, placement)) {
+      Log(2, kCategory, "MainPrint() - Cannot prepare required imaging plugins");
+      return false;
+    }
+    if (!writer->RunPreTicketingPlugins()) {
+      Log(2, kCategory, "MainPrint() - Cannot execute required pre-ticketing plugins");
+      return false;
+    }
+  }
+  writer->FlushPendingOutput(0);
+
+  std::string ticket, header, setup;
+  features->GenerateOutput(ticket, kOutputTicket, 0, "2.07", "otif-v02076.dtd");
+  features->GenerateOutput(header, kOutputPostScriptHeader, 0, "", "");
+  features->GenerateOutput(setup, kOutputPostScriptSetup, 0, "", "");
+  writer->WriteText(WrapTicketInPjl(ticket), kJobStart);
+  if (!header.empty()) writer->InsertPostScriptSection(header, "%!PS-Adobe-3.0");
+  if (!setup.empty() && !writer->InsertPostScriptSection(setup, "%%EndSetup"))
+    writer->InsertPostScriptSection(setup, "%%EndProlog");
+  writer->WriteText(std::string(kUel) + "@PJL EOJ\n" + kUel + "\n", kJobEnd);
+
+  RespoolPageSize(*writer);
+  writer->FlushPendingOutput(0);
+
+  int jobType = 0;
+  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
+    Log(2, kCategory, "MainPrint() - Cannot get job type setting");
+  } else if (jobType == 5) {
+    int coverSheet = 0;
+    if (!GetFeatureIntValue("LanFax Cover Sheet Option", "CurrentIntValue", coverSheet))
+      Log(2, kCategory, "MainPrint() - Cannot get cover page setting");
+    else if (coverSheet == 1)
+      pending::GenerateFaxCoverSheet();
+  }
+
+  if (!plugins.empty() && !writer->RunPostTicketingPlugins()) {
+    Log(2, kCategory, "MainPrint() - Cannot execute required post-ticketing plugins");
+    return false;
+  }
+  // A job the queue could not take is a failed print, whatever the caller expects.
+  EndProcess(SendJobToTransmitQueue() ? 0 : 1);
+}
+
+}  // namespace plugin

@@ -1,0 +1,12 @@
+// Logging for the routines that are not built yet.
+#include "core/pending.h"
+
+#include "core/feature_store.h"
+
+namespace pending {
+
+void NotBuiltYet(const char* routine) {
+  LogMessage(4, "ProductPlugin", std::string(routine) + "() - not built yet");
+}
+
+}  // namespace pending

@@ -1,0 +1,29 @@
+// Routines that start-up and printing call but that are not built yet. Each logs at level 4
+// that it is not built and does nothing else; each lives in the folder of the subsystem that
+// will own it and leaves this list when that subsystem is built.
+#pragma once
+
+namespace pending {
+
+void NotBuiltYet(const char* routine);
+
+// fax/
+bool InitializeFaxComponent();
+void ShowLanFaxWindow();
+void GenerateFaxCoverSheet();
+// device/
+void SetMainWindowLabels();
+void RefreshBiDiData();
+void DisableBiDi();
+// dialogs/
+void UpdateMediaSummary();
+void UpdateFinishingSummary();
+void UpdateImageShiftSummary();
+void UpdateMargins();
+// specialpages/
+void SPAddCoverDialogOK();
+void SPRefreshRecords();
+// accounting/
+void ShowAccountingPrompt();
+
+}  // namespace pending

@@ -1,0 +1,32 @@
+// Process-wide state of the plug-in: the host objects bound at start-up and the values that
+// several subsystems share. Host objects are kept for the life of the process, never freed.
+#pragma once
+
+#include "core/feature_store.h"
+#include "core/job_output.h"
+#include "core/media_lookup.h"
+#include "device/device_media.h"
+
+namespace plugin {
+
+struct PluginState {
+  AttributeMap* arguments = nullptr;  // the host's argument map, stored by stage 1
+  PDLWriter* writer = nullptr;
+  MasterFeatureList* features = nullptr;
+  Translator* translator = nullptr;
+  DeviceMediaList* deviceMedia = nullptr;
+  AbstractMediaLookup* mediaLookup = nullptr;
+  int accountingSystem = 0;          // copy of "JBAEnabled"
+  bool accountingConfirmed = false;  // once true, no further accounting prompt
+};
+
+PluginState& State();
+
+// Reads an argument of the host's argument map; false (and `out` empty, or `fallback`) when
+// there is no map or no such key.
+bool ReadArgument(const std::string& key, std::string& out, const char* fallback = nullptr);
+
+// The translation of `key`, or the key itself when no translator is bound.
+UnicodeString Translate(const std::string& key);
+
+}  // namespace plugin

@@ -1,0 +1,123 @@
+// The main window's Print button: the accounting decision, the passcode step and the job-type
+// prompts that come before the print itself.
+#include "core/print_button.h"
+
+#include "core/export.h"
+#include "core/initialize.h"
+#include "core/pending.h"
+#include "core/plugin_state.h"
+#include "dialogs/dialog_transactions.h"
+#include "ticket/passcode.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+
+// When each "AcctPrompt" mode prompts for accounting. A mode that does not prompt confirms
+// accounting, except a mode outside the table, which prints at once without confirming.
+struct PromptRule {
+  bool always;
+  bool whenNotColorAdjusted;  // "ColorAdjustment" is not 1
+  bool whenFax;               // "JobType" is 5
+  bool confirmOtherwise;
+};
+
+constexpr PromptRule kPromptRules[] = {
+    {true, false, false, false},   // 0: always
+    {false, false, false, true},   // 1: never (identifiers stored with the settings)
+    {false, true, false, true},    // 2: colour jobs
+    {false, false, true, true},    // 3: LAN fax jobs
+    {false, true, true, true},     // 4: colour or LAN fax jobs
+};
+
+constexpr int kJobTypeSecure = 1;
+constexpr int kJobTypeSaved = 4;
+constexpr int kJobTypeFax = 5;
+
+int ReadInt(const char* feature, int fallback = 0) {
+  int value = fallback;
+  GetFeatureIntValue(feature, "CurrentIntValue", value);
+  return value;
+}
+
+// Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
+// second press of Print (after a prompt was answered) does not encode the encoded text again.
+bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
+  std::string passcode;
+  if (!GetFeatureTextValue(feature, "CurrentTextValue", passcode)) {
+    LogMessage(2, kCategory, std::string("PrintButtonInvocation() - Cannot get ") + feature);
+    return false;
+  }
+  if (!passcode.empty() && passcode == lastEncoded) return true;
+  ScramblePasscode(passcode);
+  SetFeatureTextValue(feature, "CurrentTextValue", passcode);
+  lastEncoded = passcode;
+  return true;
+}
+
+}  // namespace
+
+AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int colorAdjustment,
+                                    int jobType, bool confirmed) {
+  if (accountingSystem == 0) return AccountingDecision::Confirm;
+  if (confirmed) return AccountingDecision::AlreadyConfirmed;
+  if (acctPrompt < 0 || acctPrompt >= static_cast<int>(std::size(kPromptRules)))
+    return AccountingDecision::PrintUnconfirmed;
+  const PromptRule& rule = kPromptRules[acctPrompt];
+  const bool prompt = rule.always || (rule.whenNotColorAdjusted && colorAdjustment != 1) ||
+                      (rule.whenFax && jobType == kJobTypeFax);
+  return prompt ? AccountingDecision::Prompt : AccountingDecision::Confirm;
+}
+
+void PrintButton() {
+  PluginState& state = State();
+  GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
+  const int acctPrompt = ReadInt("AcctPrompt");
+  const int jobType = ReadInt("JobType");
+  const int colorAdjustment = state.accountingSystem != 0 && !state.accountingConfirmed
+                                  ? ReadInt("ColorAdjustment")
+                                  : 0;
+
+  switch (DecideAccounting(state.accountingSystem, acctPrompt, colorAdjustment, jobType,
+                           state.accountingConfirmed)) {
+    case AccountingDecision::Prompt: pending::ShowAccountingPrompt(); return;
+    case AccountingDecision::PrintUnconfirmed: RunMainPrint(); return;
+    case AccountingDecision::Confirm: state.accountingConfirmed = true; break;
+    case AccountingDecision::AlreadyConfirmed: break;
+  }
+
+  static std::string lastUserPasscode;
+  static std::string lastBillPasscode;
+  if (!EncodePasscodeFeature("JBAUserPasscode", lastUserPasscode)) return;
+  if (!EncodePasscodeFeature("JBABillPasscode", lastBillPasscode)) return;
+
+  switch (jobType) {
+    case kJobTypeSaved:
+      if (ReadInt("SaveSecureJob") == 1 && ReadInt("PromptForSavedPassCode") == 1) {
+        InvokeSavedJobDialog();
+        return;
+      }
+      break;
+    case kJobTypeFax: {
+      DynamicFeatureGroup* recipients = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
+      if (!recipients || recipients->RecordCount() == 0) {
+        pending::ShowLanFaxWindow();
+        return;
+      }
+      break;
+    }
+    case kJobTypeSecure:
+      if (ReadInt("PromptForPassCode") == 1) {
+        InvokeSecureDialog();
+        return;
+      }
+      break;
+    default: break;
+  }
+  RunMainPrint();
+}
+
+}  // namespace plugin
+
+PLUGIN_EXPORT void PrintButtonInvocation() { plugin::PrintButton(); }
