@@ -1,0 +1,316 @@
+// The session script interpreter.
+#include "cli/script.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "core/job_output.h"
+#include "host/features/feature_store.h"
+#include "host/host.h"
+#include "host/output/job_writer.h"
+
+namespace cli {
+namespace {
+
+constexpr int kExpectFailed = 1;
+constexpr int kScriptError = 2;
+
+// What a command's NAME[.PROPERTY] names: a feature property, or a property of one option.
+struct Target {
+  std::string feature;
+  std::string option;  // an option's Name when the target is an option property
+  std::string property;
+};
+
+std::string DefaultProperty(Feature* feature) {
+  if (feature->AsGroup()) return "RecordInFocus";
+  switch (feature->Type()) {
+    case kFeatureOptionList:
+    case kFeatureInteger: return "CurrentIntValue";
+    case kFeatureText: return "CurrentTextValue";
+    case kFeatureFloat: return "CurrentFloatValue";
+    default: return "Visibility";
+  }
+}
+
+// Feature names may hold blanks and dots, so the whole text is tried as a name first, then
+// the part before the last "." with a property, then FEATURE.OPTION.PROPERTY.
+bool Resolve(const std::string& text, Target& target, std::string& error) {
+  MasterFeatureList* features = GetMasterFeatureList();
+  if (Feature* feature = features->FindFeature(text)) {
+    target = {text, "", DefaultProperty(feature)};
+    return true;
+  }
+  std::size_t dot = text.rfind('.');
+  if (dot != std::string::npos) {
+    std::string name = text.substr(0, dot);
+    std::string property = text.substr(dot + 1);
+    if (features->FindFeature(name)) {
+      target = {name, "", property};
+      return true;
+    }
+    std::size_t optionDot = name.rfind('.');
+    if (optionDot != std::string::npos) {
+      std::string featureName = name.substr(0, optionDot);
+      Feature* feature = features->FindFeature(featureName);
+      std::string option = name.substr(optionDot + 1);
+      if (feature && feature->OptionIndexByName(option) >= 0) {
+        target = {featureName, option, property};
+        return true;
+      }
+    }
+  }
+  error = "no feature named \"" + text + "\"";
+  return false;
+}
+
+bool Read(const Target& target, std::string& out) {
+  return target.option.empty()
+             ? host::ReadProperty(target.feature, target.property, out)
+             : host::ReadOptionProperty(target.feature, target.option, target.property, out);
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return *end == '\0';
+}
+
+// Values compare as text, and numbers as single-precision values ("0.5" equals "0.50").
+bool SameValue(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return true;
+  float a, b;
+  return ParseFloat(actual, a) && ParseFloat(expected, b) && a == b;
+}
+
+bool SplitAssignment(const std::string& argument, std::string& name, std::string& value) {
+  std::size_t equals = argument.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  name = argument.substr(0, equals);
+  value = argument.substr(equals + 1);
+  return true;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t\r");
+  if (start == std::string::npos) return {};
+  std::size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(start, end - start + 1);
+}
+
+class Interpreter {
+ public:
+  Interpreter(Session& session, std::string scriptName)
+      : session_(session), scriptName_(std::move(scriptName)) {}
+
+  int Run(std::istream& script) {
+    std::string line;
+    while (std::getline(script, line)) {
+      ++lineNumber_;
+      std::string text = Trim(line);
+      if (text.empty() || text[0] == '#') continue;
+      std::size_t blank = text.find_first_of(" \t");
+      std::string command = text.substr(0, blank);
+      std::string argument = blank == std::string::npos ? "" : Trim(text.substr(blank + 1));
+      int status = Execute(command, argument);
+      if (status != 0) return status;
+    }
+    return 0;
+  }
+
+ private:
+  int Error(const std::string& message) {
+    std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), lineNumber_, message.c_str());
+    return kScriptError;
+  }
+
+  int Execute(const std::string& command, const std::string& argument) {
+    using Handler = int (Interpreter::*)(const std::string&);
+    static const std::map<std::string, Handler> kCommands = {
+        {"mode", &Interpreter::Mode},     {"arg", &Interpreter::Arg},
+        {"input", &Interpreter::Input},   {"output", &Interpreter::Output},
+        {"settings", &Interpreter::Settings}, {"init", &Interpreter::Init},
+        {"set", &Interpreter::Set},       {"assign", &Interpreter::Assign},
+        {"call", &Interpreter::Call},     {"press", &Interpreter::Press},
+        {"answer", &Interpreter::Answer}, {"get", &Interpreter::Get},
+        {"expect", &Interpreter::Expect}, {"records", &Interpreter::Records},
+        {"ticket", &Interpreter::Ticket}, {"log", &Interpreter::Log},
+        {"popups", &Interpreter::Popups},
+    };
+    auto it = kCommands.find(command);
+    if (it == kCommands.end()) return Error("unknown command \"" + command + "\"");
+    return (this->*(it->second))(argument);
+  }
+
+  int Mode(const std::string& argument) {
+    if (argument.empty()) return Error("mode needs a driver mode");
+    session_.arguments()["DriverMode"] = argument;
+    return 0;
+  }
+
+  int Arg(const std::string& argument) {
+    std::string name, value;
+    if (!SplitAssignment(argument, name, value)) return Error("arg needs NAME=VALUE");
+    session_.arguments()[name] = value;
+    return 0;
+  }
+
+  int Input(const std::string& argument) {
+    if (argument.empty() || argument == "-") return Error("input needs a file path");
+    const std::string path = Absolute(argument, session_.startDirectory());
+    session_.arguments()["TargetPrintFile"] = path;
+    host::SetSpooledInputPath(path);
+    return 0;
+  }
+
+  int Output(const std::string& argument) {
+    if (argument.empty()) return Error("output needs a destination");
+    host::SetTransmitDestination(Absolute(argument, session_.startDirectory()));
+    outputChosen_ = true;
+    return 0;
+  }
+
+  int Settings(const std::string&) {
+    return Error("loading settings from a ticket needs the ticket loader, which is not built yet");
+  }
+
+  int Init(const std::string& argument) {
+    int stage = 0;
+    if (!argument.empty()) {
+      char* end = nullptr;
+      long parsed = std::strtol(argument.c_str(), &end, 10);
+      if (*end) return Error("init takes a stage number");
+      stage = static_cast<int>(parsed);
+    }
+    if (!outputChosen_) {
+      std::string name, error;
+      AttributeMap& arguments = session_.arguments();
+      if (!arguments.loadMapVariable("JobTitle", name, nullptr)) {
+        arguments.loadMapVariable("TargetPrintFile", name, "job");
+        name = name.substr(name.rfind('/') + 1);
+      }
+      std::string destination = session_.DefaultJobDestination(name, error);
+      if (destination.empty()) return Error(error);
+      host::SetTransmitDestination(destination);
+    }
+    if (session_.Initialize(stage) == 0)
+      std::fprintf(stderr, "%s:%d: InitializeProductPlugin returned 0\n", scriptName_.c_str(),
+                   lineNumber_);
+    return 0;
+  }
+
+  int Change(const std::string& argument, bool runCallback) {
+    std::string name, value, error;
+    if (!SplitAssignment(argument, name, value)) return Error("needs NAME=VALUE");
+    Target target;
+    if (!Resolve(name, target, error)) return Error(error);
+    if (!target.option.empty()) {
+      if (!host::ChangeOptionProperty(target.feature, target.option, target.property, value))
+        return Error("cannot set " + name + " to \"" + value + "\"");
+      return 0;
+    }
+    if (!host::ChangeFeature(target.feature, target.property, value, runCallback, error))
+      return Error(error);
+    return 0;
+  }
+
+  int Set(const std::string& argument) { return Change(argument, true); }
+  int Assign(const std::string& argument) { return Change(argument, false); }
+
+  int Call(const std::string& argument) {
+    auto function = reinterpret_cast<void (*)()>(host::ResolvePluginSymbol(argument));
+    if (!function) return Error("the plug-in exports no callback named \"" + argument + "\"");
+    function();
+    return 0;
+  }
+
+  int Press(const std::string& argument) {
+    std::string error;
+    if (!host::PressButton(argument, error)) return Error(error);
+    return 0;
+  }
+
+  int Answer(const std::string& argument) {
+    if (argument != "yes" && argument != "no") return Error("answer is yes or no");
+    host::QueuePopupAnswer(argument == "yes");
+    return 0;
+  }
+
+  int Get(const std::string& argument) {
+    Target target;
+    std::string error, value;
+    if (!Resolve(argument, target, error)) return Error(error);
+    if (!Read(target, value)) return Error("\"" + argument + "\" has no such property");
+    std::printf("%s=%s\n", argument.c_str(), value.c_str());
+    return 0;
+  }
+
+  int Expect(const std::string& argument) {
+    std::string name, expected, error, actual;
+    // The name may itself hold "=" only in no feature we know; split at the first.
+    if (!SplitAssignment(argument, name, expected)) return Error("expect needs NAME=VALUE");
+    Target target;
+    if (!Resolve(name, target, error)) return Error(error);
+    if (!Read(target, actual)) return Error("\"" + name + "\" has no such property");
+    if (!SameValue(actual, expected)) {
+      std::fprintf(stderr, "%s:%d: expected %s=%s, found %s\n", scriptName_.c_str(), lineNumber_,
+                   name.c_str(), expected.c_str(), actual.c_str());
+      return kExpectFailed;
+    }
+    return 0;
+  }
+
+  int Records(const std::string& argument) {
+    host::GroupImpl* group = host::Store()->FindGroup(argument);
+    if (!group) return Error("no list-box group named \"" + argument + "\"");
+    const auto& fields = group->fields();
+    for (const auto& record : group->records()) {
+      std::string line;
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += '\t';
+        line += fields[i]->name() + "=" + record[i];
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    return 0;
+  }
+
+  int Ticket(const std::string&) {
+    std::string ticket;
+    GetMasterFeatureList()->GenerateOutput(ticket, kOutputTicket, 0, "2.07", "otif-v02076.dtd");
+    std::fwrite(ticket.data(), 1, ticket.size(), stdout);
+    return 0;
+  }
+
+  int Log(const std::string&) {
+    for (const host::LogLine& line : host::TakeLogLines())
+      std::printf("%d\t%s\t%s\n", line.level, line.category.c_str(), line.text.c_str());
+    return 0;
+  }
+
+  int Popups(const std::string&) {
+    for (const host::PopupRecord& popup : host::TakePopups())
+      std::printf("%s\t%s\t%s\n", popup.kind.c_str(), popup.caption.c_str(), popup.message.c_str());
+    return 0;
+  }
+
+  Session& session_;
+  std::string scriptName_;
+  int lineNumber_ = 0;
+  bool outputChosen_ = false;
+};
+
+}  // namespace
+
+int RunScript(Session& session, std::istream& script, const std::string& scriptName) {
+  Interpreter interpreter(session, scriptName);
+  return interpreter.Run(script);
+}
+
+}  // namespace cli

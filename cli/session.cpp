@@ -1,0 +1,138 @@
+// Setting up the host and the plug-in for one run.
+#include "cli/session.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/host.h"
+#include "host/i18n/translator.h"
+#include "host/output/job_writer.h"
+
+namespace cli {
+namespace {
+
+using InitializeFunction = int (*)(AttributeMap*, int);
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool Session::Start(const LogOptions& log, std::string& error) {
+  startDirectory_ = CurrentDirectory();
+
+  int level = log.level;
+  if (level < 0) {
+    const char* env = std::getenv("TESSALY_LOG_LEVEL");
+    level = env && *env ? std::atoi(env) : 2;
+  }
+  std::string destination = log.destination;
+  if (destination.empty()) {
+    const char* env = std::getenv("TESSALY_LOG");
+    destination = env && *env ? env : DefaultLogFile();
+  }
+  if (destination != "-") {
+    std::string folder = destination.substr(0, destination.rfind('/'));
+    std::string ignored;
+    if (!folder.empty()) MakeDirectories(folder, ignored);
+    destination = Absolute(destination, startDirectory_);
+  }
+  host::SetLogThreshold(level);
+  host::SetLogDestination(destination);
+
+  if (!FindInstallPaths(paths_, error)) return false;
+  if (!host::LoadDescription(paths_.description, error)) return false;
+  if (!host::LoadTranslations(paths_.localeDir, "", error)) return false;
+  host::CreateJobWriter();
+  host::SetImagingPluginDirectory(paths_.pluginDir);
+
+  plugin_ = dlopen(paths_.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!plugin_) {
+    error = std::string("cannot load the plug-in: ") + dlerror();
+    return false;
+  }
+  void* handle = plugin_;
+  if (!host::BindCallbacks([handle](const std::string& name) { return dlsym(handle, name.c_str()); },
+                           error)) {
+    error = paths_.description + ": " + error;
+    return false;
+  }
+
+  std::string user;
+  if (GetCurrentUserName(user, false, true)) arguments_["UserName"] = user;
+  arguments_["ExecutablePath"] = paths_.prefix;
+  return true;
+}
+
+bool Session::EnterQueue(const std::string& queue, std::string& error) {
+  queue_ = Absolute(queue.empty() ? DefaultQueueDirectory() : queue, startDirectory_);
+  if (!MakeDirectories(queue_, error)) return false;
+  if (chdir(queue_.c_str()) != 0) {
+    error = "cannot enter queue folder " + queue_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+int Session::Initialize(int stage) {
+  auto initialize = reinterpret_cast<InitializeFunction>(dlsym(plugin_, "InitializeProductPlugin"));
+  return initialize ? initialize(&arguments_, stage) : 0;
+}
+
+bool Session::ApplySettings(const std::vector<std::string>& settings, std::string& error) {
+  for (const std::string& setting : settings) {
+    std::size_t equals = setting.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      error = "a setting is NAME=VALUE, not \"" + setting + "\"";
+      return false;
+    }
+    std::string name = setting.substr(0, equals);
+    std::string value = setting.substr(equals + 1);
+    std::string property;
+    Feature* feature = GetMasterFeatureList()->FindFeature(name);
+    if (!feature) {
+      error = "no setting named \"" + name + "\" (tessaly features lists them)";
+      return false;
+    }
+    switch (feature->Type()) {
+      case kFeatureOptionList:
+      case kFeatureInteger: property = "CurrentIntValue"; break;
+      case kFeatureText: property = "CurrentTextValue"; break;
+      case kFeatureFloat: property = "CurrentFloatValue"; break;
+      default: error = "\"" + name + "\" is not a setting with a value"; return false;
+    }
+    if (!host::ChangeFeature(name, property, value, true, error)) return false;
+  }
+  return true;
+}
+
+std::string Session::DefaultJobDestination(const std::string& jobName, std::string& error) const {
+  std::string folder = queue_ + "/jobs";
+  if (!MakeDirectories(folder, error)) return {};
+  std::string stem;
+  for (char c : jobName) stem += (c == '/' || c == '\0') ? '_' : c;
+  if (stem.empty() || stem == "." || stem == "..") stem = "job";
+  std::string path = folder + "/" + stem + ".prn";
+  for (int n = 2; Exists(path); ++n) path = folder + "/" + stem + "-" + std::to_string(n) + ".prn";
+  return path;
+}
+
+std::string LastFailure() {
+  std::string last;
+  for (const host::LogLine& line : host::TakeLogLines()) {
+    // Level 1 also carries the start-up version line, which is a fact, not a failure.
+    if (line.level <= 2 && line.category != "ProductPluginDriverFeature" &&
+        line.text.find("Driver Version:") == std::string::npos)
+      last = line.text;
+  }
+  return last;
+}
+
+}  // namespace cli

@@ -1,0 +1,171 @@
+// The tessaly command end to end: scripted sessions, saved settings checked with xmllint, a
+// ready device job passed through, and the plug-in's exported symbols.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include "tests/support/plugin_fixture.h"
+
+namespace {
+
+using testing_support::BuildPath;
+using testing_support::DataPath;
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::SourcePath;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::string Tessaly() { return BuildPath("tessaly"); }
+
+// Runs a script through `tessaly run -` in its own queue folder.
+int RunScript(const TempDir& dir, const std::string& script, std::string* output) {
+  WriteFile(dir.File("session.script"), script);
+  return RunCommand("cd " + dir.path() + " && " + Tessaly() + " run --log - --log-level 0 --queue " +
+                        dir.File("queue") + " session.script",
+                    output);
+}
+
+TEST(TessalyCommandTest, ASettingsSessionShowsTheSaveButtonAndSetsTheModel) {
+  TempDir dir;
+  std::string output;
+  EXPECT_EQ(0, RunScript(dir,
+                         "mode GenerateSettings\n"
+                         "arg ModelOID=1.3.6.1.4.1.4242.8.62.1.31.3.2\n"
+                         "init\n"
+                         "expect InstOptModelOID=1\n"
+                         "expect Save Queue Settings PushButton.Visibility=1\n"
+                         "expect Print PushButton.Visibility=0\n"
+                         "get Print PushButton.Visibility\n",
+                         &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("Print PushButton.Visibility=0\n")) << output;
+}
+
+TEST(TessalyCommandTest, ScriptStatusesTellExpectFailuresFromScriptErrors) {
+  TempDir dir;
+  struct Case {
+    std::string script;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"mode GenerateSettings\ninit 1\nexpect Duplex=2\n", 1,
+       "session.script:3: expected Duplex=2, found 0"},
+      {"frobnicate\n", 2, "session.script:1: unknown command \"frobnicate\""},
+      {"get No Such Feature\n", 2, "no feature named \"No Such Feature\""},
+      {"call NoSuchCallback\n", 2, "the plug-in exports no callback named \"NoSuchCallback\""},
+      {"# a comment\n\nset Duplex=two-sided-long-edge\nexpect Duplex=1\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(c.status, RunScript(dir, c.script, &output)) << c.script << output;
+    EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+  }
+}
+
+TEST(TessalyCommandTest, APrintSessionStoresTheSanitisedSavedFileName) {
+  TempDir dir;
+  std::string output;
+  EXPECT_EQ(0, RunScript(dir,
+                         "mode GUIPrint\narg JobTitle=a/b:c\ninput " +
+                             SourcePath("examples/three-pages.ps") +
+                             "\ninit 1\nexpect SavedFilename=a_b_c\nlog\n",
+                         &output))
+      << output;
+  EXPECT_EQ(std::string::npos, output.find("Cannot open print file")) << output;
+}
+
+TEST(TessalyCommandTest, SavedSettingsAreATicketThatValidates) {
+  TempDir dir;
+  std::string output;
+  ASSERT_EQ(0, RunCommand(Tessaly() + " settings --log - --queue " + dir.File("q") + " -s Duplex=1",
+                          &output))
+      << output;
+  EXPECT_NE(std::string::npos, output.find("settings saved to " + dir.File("q") + "/.settings"))
+      << output;
+  EXPECT_EQ(0, RunCommand("xmllint --noout --dtdvalid " + DataPath("otif-v02076.dtd") + " " +
+                              dir.File("q/.settings"),
+                          &output))
+      << output;
+  // An unknown setting is refused before anything is written.
+  EXPECT_EQ(2, RunCommand(Tessaly() + " settings --log - --queue " + dir.File("r") + " -s Nope=1",
+                          &output));
+  EXPECT_NE(std::string::npos, output.find("no setting named \"Nope\"")) << output;
+}
+
+TEST(TessalyCommandTest, AReadyDeviceJobPrintsUnchanged) {
+  TempDir dir;
+  std::string output;
+  const std::string input = SourcePath("examples/ready-job.prn");
+  ASSERT_EQ(0, RunCommand(Tessaly() + " print --log - --queue " + dir.File("q") + " --output " +
+                              dir.File("same.prn") + " " + input,
+                          &output))
+      << output;
+  EXPECT_EQ(ReadFile(input), ReadFile(dir.File("same.prn")));
+  EXPECT_NE(std::string::npos, output.find("job written to " + dir.File("same.prn"))) << output;
+}
+
+TEST(TessalyCommandTest, AnInputThatCannotBePrintedFailsWithOneLineAndNoJobFile) {
+  TempDir dir;
+  WriteFile(dir.File("empty.ps"), "");
+  struct Case {
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.File("empty.ps"), "tessaly: InitializeProductPlugin() - Cannot process this type of file\n"},
+      {"/dev/null", "tessaly: InitializeProductPlugin() - Cannot open print file: /dev/null\n"},
+      {dir.File("missing.ps"), "tessaly: cannot read " + dir.File("missing.ps") + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_NE(0, RunCommand(Tessaly() + " print --log " + dir.File("log") + " --queue " +
+                                dir.File("q") + " --output " + dir.File("x.prn") + " " + c.input,
+                            &output));
+    EXPECT_EQ(c.message, output);
+    EXPECT_NE(0, access(dir.File("x.prn").c_str(), F_OK));
+  }
+}
+
+// The plug-in exports exactly the entry points the host calls by name, nothing else.
+TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
+  std::string output;
+  ASSERT_EQ(0, RunCommand("nm -D --defined-only " + BuildPath("lib/tessaly/libTessalyR4410.so") +
+                              " | awk '$2 == \"T\" {print $3}' | sort",
+                          &output))
+      << output;
+  std::set<std::string> exported;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) exported.insert(line);
+  const std::set<std::string> expected = {
+      "InitializeProductPlugin", "PrintButtonInvocation", "WriteQueueSettings",
+      // ticket and page-device callbacks
+      "JobTypePTKTCallback", "ClientDefaultPTKTCallback", "OperationAttributesPTKTCallback",
+      "ClientDefaultPSCallback", "JobTypeSetup",
+      // dialog transactions and the colour summary
+      "InvokeSecureDialog", "SecureDialogOK", "SecureDialogCancel", "InvokeDelayDialog",
+      "DelayDialogOK", "DelayDialogCancel", "InvokeSavedJobDialog", "SavedJobDialogOK",
+      "SavedJobDialogCancel", "InvokeSeparatorDialog", "SeparatorDialogOK",
+      "SeparatorDialogCancel", "InvokeSeparatorsDialog", "SeparatorDialogOk",
+      "SeparatorsDialogCancel", "InvokeTransSeparatorDialog", "TransSeparatorDialogOK",
+      "TransSeparatorDialogCancel", "InvokeSingleStapleDialog", "SingleStapleDialogOK",
+      "SingleStapleDialogCancel", "InvokeDualStapleDialog", "DualStapleDialogOK",
+      "DualStapleDialogCancel", "InvokeFourStapleDialog", "FourStapleDialogOK",
+      "FourStapleDialogCancel", "InvokeTwoHolePunchDialog", "TwoHolePunchDialogOK",
+      "TwoHolePunchDialogCancel", "InvokeThreeHolePunchDialog", "ThreeHolePunchDialogOK",
+      "ThreeHolePunchDialogCancel", "InvokeFourHolePunchDialog", "FourHolePunchDialogOK",
+      "FourHolePunchDialogCancel", "InvokeCoilPunchDialog", "CoilPunchDialogOK",
+      "CoilPunchDialogCancel", "InvokeFoldingDialog", "FoldingDialogOK", "FoldingDialogCancel",
+      "InvokeBookletOptionsDialog", "BookletOptionsDialogOK", "BookletOptionsDialogCancel",
+      "InvokeOffsetSubsetDialog", "OffsetSubsetDialogOK", "OffsetSubsetDialogCancel",
+      "InvokeColorOptionsDialog", "ColorOptionsDialogOK", "ColorOptionsDialogCancel",
+      "InvokeTextOptionsDialog", "TextOptionsDialogOK", "TextOptionsDialogCancel",
+      "UpdateColorOptionsSummary"};
+  EXPECT_EQ(expected, exported);
+}
+
+}  // namespace
