@@ -1,0 +1,230 @@
+// Settings dialogs that are transactions over a fixed set of features: opening remembers the
+// members, OK keeps the user's changes, Cancel puts the remembered values back. One table row
+// per dialog; the secure, saved-job, colour, staple/punch/fold and text dialogs add a rule.
+#include "dialogs/dialog_transactions.h"
+
+#include <span>
+
+#include "core/export.h"
+#include "core/pending.h"
+#include "core/plugin_state.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+
+enum class DialogRule {
+  None,
+  HideOptionZero,   // Invoke hides the member's option 0 ("none"): only real positions show
+  SecurePasscode,   // OK validates "PassCode" against "ConfirmPass"
+  SavedPasscode,    // OK validates the saved job's passcodes when the job is protected
+  ColorModeTwo,     // Invoke sets "ColorMode" to 2 after saving
+  TextMargins,      // Cancel then switches the margin units again
+};
+
+struct DialogRow {
+  const char* dialog;
+  std::span<const char* const> members;
+  DialogRule rule;
+};
+
+constexpr const char* kSecureMembers[] = {"PassCode", "ConfirmPass"};
+constexpr const char* kDelayMembers[] = {"DelayHr", "DelayMin", "PrintAmpm"};
+constexpr const char* kSavedJobMembers[] = {"STMMailbox", "SavedFilename", "SaveSecureJob",
+                                            "SecureSavedPassCode", "SecureSavedConfirmPass"};
+constexpr const char* kSeparatorMembers[] = {"SeparatorOptions", "SeparatorTray"};
+constexpr const char* kTransSeparatorMembers[] = {"TransSeparatorType", "TransSeparatorTray"};
+constexpr const char* kSingleStapleMembers[] = {"SingleStaple"};
+constexpr const char* kDualStapleMembers[] = {"DualStaple"};
+constexpr const char* kFourStapleMembers[] = {"FourStaple"};
+constexpr const char* kTwoHolePunchMembers[] = {"TwoHolePunch"};
+constexpr const char* kThreeHolePunchMembers[] = {"ThreeHolePunch"};
+constexpr const char* kFourHolePunchMembers[] = {"FourHolePunch"};
+constexpr const char* kCoilPunchMembers[] = {"CoilPunch"};
+constexpr const char* kFoldingMembers[] = {"Folding"};
+constexpr const char* kBookletMembers[] = {"BookletFinishing", "PageLayout",     "NUpOutlines",
+                                           "EdgeToEdgePrinting", "FitNewPaperSize", "GutterValue",
+                                           "CreepValue"};
+constexpr const char* kOffsetSubsetMembers[] = {"JobOffset", "Subset", "SubsetValue"};
+constexpr const char* kColorOptionsMembers[] = {"ColorMode", "ColorAdjustment", "CMYKSourceColor",
+                                                "LightenDarken"};
+constexpr const char* kTextOptionsMembers[] = {
+    "FontName",          "Orientation",    "MarginUnits",     "TopMarginInches",
+    "BottomMarginInches", "LeftMarginInches", "RightMarginInches", "FontSize",
+    "TopMarginCM",       "BottomMarginCM", "LeftMarginCM",    "RightMarginCM"};
+
+enum DialogId {
+  kSecure, kDelay, kSavedJob, kSeparators, kTransSeparators, kSingleStaple, kDualStaple,
+  kFourStaple, kTwoHolePunch, kThreeHolePunch, kFourHolePunch, kCoilPunch, kFolding,
+  kBookletOptions, kOffsetSubset, kColorOptions, kTextOptions,
+};
+
+constexpr DialogRow kDialogs[] = {
+    {"SecureDialog", kSecureMembers, DialogRule::SecurePasscode},
+    {"Delay Dialog", kDelayMembers, DialogRule::None},
+    {"SavedJobType Dialog", kSavedJobMembers, DialogRule::SavedPasscode},
+    {"SeparatorsDialog", kSeparatorMembers, DialogRule::None},
+    {"TransSeparatorsDialog", kTransSeparatorMembers, DialogRule::None},
+    {"SingleStapleDialog", kSingleStapleMembers, DialogRule::HideOptionZero},
+    {"DualStapleDialog", kDualStapleMembers, DialogRule::HideOptionZero},
+    {"FourStapleDialog", kFourStapleMembers, DialogRule::HideOptionZero},
+    {"TwoHolePunchDialog", kTwoHolePunchMembers, DialogRule::HideOptionZero},
+    {"ThreeHolePunchDialog", kThreeHolePunchMembers, DialogRule::HideOptionZero},
+    {"FourHolePunchDialog", kFourHolePunchMembers, DialogRule::HideOptionZero},
+    {"CoilPunchDialog", kCoilPunchMembers, DialogRule::HideOptionZero},
+    {"FoldingDialog", kFoldingMembers, DialogRule::HideOptionZero},
+    {"BookletOptionsDialog", kBookletMembers, DialogRule::None},
+    {"OffsetSubsetDialog", kOffsetSubsetMembers, DialogRule::None},
+    {"ColorOptionsDialog", kColorOptionsMembers, DialogRule::ColorModeTwo},
+    {"TextOptionsDialog", kTextOptionsMembers, DialogRule::TextMargins},
+};
+
+AttributeMap MemberMap(const DialogRow& row) {
+  AttributeMap members;
+  for (const char* member : row.members) members[member];
+  return members;
+}
+
+void LogMissingDialog(const char* callback, const DialogRow& row, const char* wording) {
+  LogMessage(2, kCategory, std::string(callback) + "() - " + wording + row.dialog);
+}
+
+bool ShowDialog(const DialogRow& row, bool visible, const char* callback,
+                const char* wording = "Cannot find feature ") {
+  if (SetFeatureBoolValue(row.dialog, "Visibility", visible)) return true;
+  LogMissingDialog(callback, row, wording);
+  return false;
+}
+
+void HideOptionZero(const DialogRow& row) {
+  MasterFeatureList* features = GetMasterFeatureList();
+  Feature* member = features ? features->FindFeature(row.members[0]) : nullptr;
+  if (FeatureOption* none = member ? member->OptionAt(0) : nullptr)
+    none->SetBoolProperty("Visibility", false);
+}
+
+std::string ReadText(const char* feature) {
+  std::string text;
+  GetFeatureTextValue(feature, "CurrentTextValue", text);
+  return text;
+}
+
+void Invoke(DialogId id, const char* callback) {
+  const DialogRow& row = kDialogs[id];
+  SaveCurrentFeatureValues(MemberMap(row));
+  if (row.rule == DialogRule::ColorModeTwo) SetFeatureIntValue("ColorMode", "CurrentIntValue", 2);
+  if (row.rule == DialogRule::HideOptionZero) HideOptionZero(row);
+  ShowDialog(row, true, callback);
+}
+
+void Ok(DialogId id, const char* callback) {
+  const DialogRow& row = kDialogs[id];
+  if (row.rule == DialogRule::SecurePasscode) {
+    const bool valid = ValidateSecurePrintPasscode(ReadText("PassCode"), ReadText("ConfirmPass"));
+    SetFeatureIntValue("PromptForPassCode", "CurrentIntValue", valid ? 0 : 1);
+    if (!valid) return;
+  }
+  if (row.rule == DialogRule::SavedPasscode) {
+    int protect = 0;
+    GetFeatureIntValue("SaveSecureJob", "CurrentIntValue", protect);
+    if (protect == 1) {
+      const bool valid = ValidateSecurePrintPasscode(ReadText("SecureSavedPassCode"),
+                                                     ReadText("SecureSavedConfirmPass"));
+      SetFeatureIntValue("PromptForSavedPassCode", "CurrentIntValue", valid ? 0 : 1);
+      if (!valid) return;
+    }
+  }
+  ShowDialog(row, false, callback);
+}
+
+void Cancel(DialogId id, const char* callback, const char* wording = "Cannot find feature ") {
+  const DialogRow& row = kDialogs[id];
+  ShowDialog(row, false, callback, wording);
+  RestoreOriginalFeatureValues(MemberMap(row));
+  if (row.rule == DialogRule::TextMargins) pending::UpdateMargins();
+}
+
+void WarnPasscode(const char* message, const char* title) {
+  UnicodeString caption = Translate(title);
+  RequestPopupDialog("Warning", Translate(message), &caption, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool ValidateSecurePrintPasscode(const std::string& passcode, const std::string& confirmation) {
+  if (passcode.empty()) {
+    LogMessage(2, kCategory, "ValidateSecurePrintPasscode() - Blank Passcodes");
+    WarnPasscode("For Secure Prints, a 1-12 digit password is required.", "Error");
+    return false;
+  }
+  if (passcode == confirmation) return true;
+  LogMessage(2, kCategory, "ValidateSecurePrintPasscode() - Passcodes do not match");
+  WarnPasscode(
+      "You must enter a 1-12 digit Passcode and re-enter it for confirmation in order to use the "
+      "Secure Print feature.",
+      "Invalid Passcode");
+  return false;
+}
+
+void UpdateColorOptionsSummaryText() {
+  std::string summary;
+  MasterFeatureList* features = GetMasterFeatureList();
+  Feature* colorMode = features ? features->FindFeature("ColorMode") : nullptr;
+  int mode = 0;
+  if (colorMode && colorMode->GetIntProperty("CurrentIntValue", mode) && mode == 2) {
+    auto displayText = [features](const char* name) {
+      std::string text;
+      Feature* feature = features->FindFeature(name);
+      if (FeatureOption* option = feature ? feature->CurrentOption() : nullptr)
+        option->GetTextProperty("DisplayText", text);
+      return text;
+    };
+    summary = Translate("Color Correction:").str() + " " + displayText("ColorAdjustment") +
+              "&#13;" + displayText("CMYKSourceColor");
+  }
+  SetFeatureTextValue("AdvancedColorOptionsSummary", "CurrentTextValue", summary);
+}
+
+}  // namespace plugin
+
+// The exported callbacks, three per dialog, named as the host's dialog description names them.
+#define DIALOG_CALLBACKS(id, invoke, ok, cancel)                     \
+  PLUGIN_EXPORT void invoke() { plugin::Invoke(plugin::id, #invoke); } \
+  PLUGIN_EXPORT void ok() { plugin::Ok(plugin::id, #ok); }             \
+  PLUGIN_EXPORT void cancel() { plugin::Cancel(plugin::id, #cancel); }
+
+DIALOG_CALLBACKS(kSecure, InvokeSecureDialog, SecureDialogOK, SecureDialogCancel)
+DIALOG_CALLBACKS(kDelay, InvokeDelayDialog, DelayDialogOK, DelayDialogCancel)
+DIALOG_CALLBACKS(kSavedJob, InvokeSavedJobDialog, SavedJobDialogOK, SavedJobDialogCancel)
+DIALOG_CALLBACKS(kSeparators, InvokeSeparatorDialog, SeparatorDialogOK, SeparatorDialogCancel)
+DIALOG_CALLBACKS(kTransSeparators, InvokeTransSeparatorDialog, TransSeparatorDialogOK,
+                 TransSeparatorDialogCancel)
+DIALOG_CALLBACKS(kSingleStaple, InvokeSingleStapleDialog, SingleStapleDialogOK,
+                 SingleStapleDialogCancel)
+DIALOG_CALLBACKS(kDualStaple, InvokeDualStapleDialog, DualStapleDialogOK, DualStapleDialogCancel)
+DIALOG_CALLBACKS(kFourStaple, InvokeFourStapleDialog, FourStapleDialogOK, FourStapleDialogCancel)
+DIALOG_CALLBACKS(kTwoHolePunch, InvokeTwoHolePunchDialog, TwoHolePunchDialogOK,
+                 TwoHolePunchDialogCancel)
+DIALOG_CALLBACKS(kThreeHolePunch, InvokeThreeHolePunchDialog, ThreeHolePunchDialogOK,
+                 ThreeHolePunchDialogCancel)
+DIALOG_CALLBACKS(kFourHolePunch, InvokeFourHolePunchDialog, FourHolePunchDialogOK,
+                 FourHolePunchDialogCancel)
+DIALOG_CALLBACKS(kCoilPunch, InvokeCoilPunchDialog, CoilPunchDialogOK, CoilPunchDialogCancel)
+DIALOG_CALLBACKS(kFolding, InvokeFoldingDialog, FoldingDialogOK, FoldingDialogCancel)
+DIALOG_CALLBACKS(kBookletOptions, InvokeBookletOptionsDialog, BookletOptionsDialogOK,
+                 BookletOptionsDialogCancel)
+DIALOG_CALLBACKS(kOffsetSubset, InvokeOffsetSubsetDialog, OffsetSubsetDialogOK,
+                 OffsetSubsetDialogCancel)
+DIALOG_CALLBACKS(kColorOptions, InvokeColorOptionsDialog, ColorOptionsDialogOK,
+                 ColorOptionsDialogCancel)
+DIALOG_CALLBACKS(kTextOptions, InvokeTextOptionsDialog, TextOptionsDialogOK, TextOptionsDialogCancel)
+
+// The separator dialog has a second set of callbacks; its Cancel words its failure differently.
+PLUGIN_EXPORT void InvokeSeparatorsDialog() { plugin::Invoke(plugin::kSeparators, "InvokeSeparatorsDialog"); }
+PLUGIN_EXPORT void SeparatorDialogOk() { plugin::Ok(plugin::kSeparators, "SeparatorDialogOk"); }
+PLUGIN_EXPORT void SeparatorsDialogCancel() {
+  plugin::Cancel(plugin::kSeparators, "SeparatorsDialogCancel", "Cannot find ");
+}
+
+PLUGIN_EXPORT void UpdateColorOptionsSummary() { plugin::UpdateColorOptionsSummaryText(); }
