@@ -1,0 +1,213 @@
+// The job as a whole in the ticket: paper, tray, sides, quality and the accounting identifiers
+// in "client-default-attributes-col", and the operation attributes.
+#include <string>
+
+#include "core/export.h"
+#include "core/plugin_state.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kEncryption = "ormel-simple-1";
+
+void Fail(const std::string& what) {
+  LogMessage(2, kCategory, "ClientDefaultPTKTCallback() - " + what);
+}
+
+// The ticket keyword of a list feature's current option.
+bool ReadKeyword(const char* name, std::string& keyword) {
+  MasterFeatureList* features = GetMasterFeatureList();
+  Feature* feature = features ? features->FindFeature(name) : nullptr;
+  FeatureOption* option = feature ? feature->CurrentOption() : nullptr;
+  return option && option->GetTextProperty("OTIFCommand", keyword);
+}
+
+bool IsTabStock(int typeIndex) { return typeIndex >= 31 && typeIndex <= 34; }
+
+// The tray attributes; false when the callback must end.
+bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
+  int tray;
+  if (!GetFeatureIntValue("AdvPaperTray", "CurrentIntValue", tray)) {
+    Fail("Cannot get AdvPaperTray feature");
+    return false;
+  }
+  std::string trayKeyword;
+  if (tray == 0) {
+    trayKeyword = "automatic";
+  } else if ((tray >= 1 && tray <= 4) || tray == 6) {
+    trayKeyword = "tray-" + std::to_string(tray);
+  } else if (tray == 5) {
+    trayKeyword = "bypass-tray";
+  } else {
+    return true;  // no tray attributes
+  }
+  if (!builder.AddMember(media, "input-tray", "keyword", trayKeyword)) {
+    Fail("Cannot create input-tray command");
+    return false;
+  }
+  if (tray != 0) {
+    if (!builder.AddMember(media, "tray-feed", "keyword", "stack")) {
+      Fail("Cannot create tray-feed command");
+      return false;
+    }
+    return true;
+  }
+  // Automatic selection: the device picks the tray by type, order count and colour.
+  std::string type;
+  int typeIndex = 0;
+  if (!ReadKeyword("AdvPaperType", type) ||
+      !GetFeatureIntValue("AdvPaperType", "CurrentIntValue", typeIndex)) {
+    Fail("Cannot get AdvPaperType feature");
+    return false;
+  }
+  if (!builder.AddMember(media, "media-type", "keyword", type)) {
+    Fail("Cannot create media-type command");
+    return false;
+  }
+  if (IsTabStock(typeIndex)) {
+    int count;
+    if (!GetFeatureIntValue("NumberInSequence", "CurrentIntValue", count)) {
+      Fail("Cannot get NumberInSequence feature");
+      return false;
+    }
+    if (!builder.AddMember(media, "media-order-count", "integer", itoa(count))) {
+      Fail("Cannot create media-order-count command");
+      return false;
+    }
+  }
+  std::string color;
+  if (!ReadKeyword("AdvPaperColor", color)) {
+    Fail("Cannot get AdvPaperColor feature");
+    return false;
+  }
+  if (!builder.AddMember(media, "media-color", "keyword", color)) {
+    Fail("Cannot create media-color command");
+    return false;
+  }
+  return true;
+}
+
+bool WriteMedia(JobTicketBuilder& builder, TicketCommand* defaults) {
+  TicketCommand* media = builder.AddMemberCollection(defaults, "media-col", "collection");
+  if (!media) {
+    Fail("Cannot create media-col command");
+    return false;
+  }
+  std::string size;
+  if (!ReadKeyword("AdvPaperSize", size)) {
+    Fail("Cannot get AdvPaperSize feature");
+    return false;
+  }
+  if (size == "custom" && !builder.AddMember(media, "media-size-name", "keyword", "custom")) {
+    Fail("Cannot create media-size-name command");
+    return false;
+  }
+  TicketCommand* dimensions = builder.AddMemberCollection(media, "media-size", "collection");
+  if (!dimensions) {
+    Fail("Cannot create media-size command");
+    return false;
+  }
+  int x, y;
+  if (!GetFeatureIntValue("MediaSizeXDim", "CurrentIntValue", x)) {
+    Fail("Cannot get MediaSizeXDim");
+    return false;
+  }
+  if (!builder.AddMember(dimensions, "x-dimension", "integer", itoa(x))) {
+    Fail("Cannot create x-dimension command");
+    return false;
+  }
+  if (!GetFeatureIntValue("MediaSizeYDim", "CurrentIntValue", y)) {
+    Fail("Cannot get MediaSizeYDim");
+    return false;
+  }
+  if (!builder.AddMember(dimensions, "y-dimension", "integer", itoa(y))) {
+    Fail("Cannot create y-dimension command");
+    return false;
+  }
+  return WriteTray(builder, media);
+}
+
+// An accounting identifier or passcode; the passcodes are already in their encoded form.
+struct AccountingText {
+  const char* feature;
+  const char* attribute;
+  const char* syntax;
+  const char* encryptionAttribute;  // null for identifiers
+};
+
+constexpr AccountingText kAccountingTexts[] = {
+    {"JBAUserID", "job-accounting-user-id", "name", nullptr},
+    {"JBAAccountID", "job-account-id", "name", nullptr},
+    {"JBABillID", "job-billing-id", "name", nullptr},
+    {"JBAUserPasscode", "job-accounting-user-passcode", "octetString",
+     "job-accounting-user-passcode-encryption"},
+    {"JBABillPasscode", "job-billing-passcode", "octetString", "job-billing-passcode-encryption"},
+};
+
+void WriteAccounting(JobTicketBuilder& builder, TicketCommand* defaults) {
+  for (const AccountingText& row : kAccountingTexts) {
+    std::string text;
+    if (!GetFeatureTextValue(row.feature, "CurrentTextValue", text))
+      return Fail(std::string("Cannot get ") + row.feature);
+    if (text.empty()) continue;
+    if (!builder.AddMember(defaults, row.attribute, row.syntax, text))
+      return Fail(std::string("Cannot create command for ") + row.feature);
+    // A failed encryption keyword is logged and the callback goes on.
+    if (row.encryptionAttribute &&
+        !builder.AddMember(defaults, row.encryptionAttribute, "keyword", kEncryption))
+      Fail(std::string("Cannot create ") + row.encryptionAttribute + " command");
+  }
+}
+
+void WriteClientDefaults(JobTicketBuilder& builder) {
+  TicketCommand* defaults = builder.AddCollection("client-default-attributes-col", "collection", 1);
+  if (!defaults) return Fail("Cannot create client-default-attribute command");
+  if (!WriteMedia(builder, defaults)) return;
+
+  std::string sides, quality;
+  if (!ReadKeyword("Duplex", sides)) return Fail("Cannot get Duplex feature");
+  if (!builder.AddMember(defaults, "sides", "keyword", sides)) return Fail("Cannot create sides command");
+  if (!ReadKeyword("PrintQuality", quality)) return Fail("Cannot get PrintQuality feature");
+  if (!builder.AddMember(defaults, "print-quality-level", "keyword", quality))
+    return Fail("Cannot create print-quality-level command");
+
+  if (State().accountingSystem != 0) WriteAccounting(builder, defaults);
+}
+
+struct OperationAttribute {
+  const char* name;
+  const char* syntax;
+  const char* value;     // literal value, or null
+  const char* argument;  // argument-map key the value comes from, or null
+};
+
+constexpr OperationAttribute kOperationAttributes[] = {
+    {"creator-name-attributes", "keyword", "unix-ps-driver", nullptr},
+    {"creator-name-pdl", "name", "unknown", nullptr},
+    {"document-format", "mimeMediaType", "application/postscript", nullptr},
+    {"job-name", "name", nullptr, "JobTitle"},
+    {"requesting-user-name", "name", nullptr, "UserName"},
+    {"job-originating-user-name", "name", nullptr, "UserName"},
+};
+
+void WriteOperationAttributes(JobTicketBuilder& builder) {
+  for (const OperationAttribute& row : kOperationAttributes) {
+    std::string value = row.value ? row.value : "";
+    if (row.argument) ReadArgument(row.argument, value, nullptr);
+    if (!builder.AddAttribute(row.name, row.syntax, value, 0))
+      LogMessage(2, kCategory,
+                 std::string("OperationAttributePTKTCallback() - Cannot create ") + row.name + " command");
+  }
+}
+
+}  // namespace
+}  // namespace plugin
+
+PLUGIN_EXPORT void ClientDefaultPTKTCallback(void*, JobTicketBuilder* builder, void*) {
+  if (builder) plugin::WriteClientDefaults(*builder);
+}
+
+PLUGIN_EXPORT void OperationAttributesPTKTCallback(void*, JobTicketBuilder* builder, void*) {
+  if (builder) plugin::WriteOperationAttributes(*builder);
+}

@@ -1,0 +1,310 @@
+// The job type in the ticket: normal, secure, delayed, proof, saved job and LAN fax, and the
+// dialog that sets each up.
+#include "ticket/job_type_ticket.h"
+
+#include <cstdio>
+#include <ctime>
+#include <span>
+
+#include "core/export.h"
+#include "core/pending.h"
+#include "dialogs/dialog_transactions.h"
+#include "ticket/passcode.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kEncryption = "ormel-simple-1";
+
+enum JobType { kNormal = 0, kSecure = 1, kDelayed = 2, kProof = 3, kSaved = 4, kFax = 5 };
+
+// Logs a failure of the callback; every failure ends it, so the caller returns after this.
+void Fail(const std::string& what) {
+  LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what);
+}
+
+bool ReadInt(const char* feature, int& value) {
+  return GetFeatureIntValue(feature, "CurrentIntValue", value);
+}
+
+bool ReadText(const char* feature, std::string& value) {
+  return GetFeatureTextValue(feature, "CurrentTextValue", value);
+}
+
+void NormalJob(JobTicketBuilder& builder) {
+  TicketCommand* disposition = builder.AddCollection("job-save-disposition", "collection", 1);
+  if (!disposition) return Fail("Cannot create command for normal print");
+  if (!builder.AddMember(disposition, "save-disposition", "keyword", "none"))
+    return Fail("Cannot create  child command for normal print");
+}
+
+void SecureJob(JobTicketBuilder& builder) {
+  std::string passcode;
+  if (!ReadText("PassCode", passcode)) return Fail("Cannot get secure print passcode");
+  ScramblePasscode(passcode);
+  if (!builder.AddAttribute("job-password", "octetString", passcode, 0) ||
+      !builder.AddAttribute("job-password-encryption", "keyword", kEncryption, 0))
+    return Fail("Cannot create command for secure print");
+}
+
+void DelayedJob(JobTicketBuilder& builder) {
+  int hour, minute, pm;
+  if (!ReadInt("DelayHr", hour) || !ReadInt("DelayMin", minute) || !ReadInt("PrintAmpm", pm))
+    return Fail("Cannot get delay information");
+  std::string when;
+  BuildHoldUntilTime(when, hour, minute, pm != 0);
+  if (!builder.AddAttribute("job-hold-until-time", "dateTime", when, 1))
+    return Fail("Cannot create command for delay print");
+}
+
+void ProofJob(JobTicketBuilder& builder) {
+  TicketCommand* proof = builder.AddCollection("proof-print", "collection", 1);
+  if (!proof) return Fail("Cannot create command for proof print");
+  if (!builder.AddMember(proof, "proof-print-copies", "integer", "1"))
+    return Fail("Cannot create  child command for proof print");
+}
+
+void SavedJob(JobTicketBuilder& builder) {
+  TicketCommand* disposition = builder.AddCollection("job-save-disposition", "collection", 1);
+  if (!disposition) return Fail("OrmelCannot create command for saved job");
+  if (!builder.AddMember(disposition, "save-disposition", "keyword", "save-only"))
+    return Fail("OrmelCannot create ave-disposition command");
+  TicketCommand* info = builder.AddMemberCollection(disposition, "save-info", "1setOf");
+  if (!info) return Fail("OrmelCannot create save-disposition command for saved job");
+  TicketCommand* value = builder.AddMemberCollection(info, "value", "collection");
+  if (!value) return Fail("OrmelCannot create save-disposition value command for saved job");
+  if (!builder.AddMember(value, "save-context", "keyword", "mailbox"))
+    return Fail("OrmelCannot create save-context command");
+
+  int mailbox;
+  if (!ReadInt("STMMailbox", mailbox)) return Fail("OrmelCannot get the Mailbox Number");
+  if (!builder.AddMember(value, "save-location-mailbox-number", "integer", itoa(mailbox)))
+    return Fail("OrmelCannot create save-location-mailbox-number command");
+
+  std::string name;
+  if (!ReadText("SavedFilename", name)) return Fail("OrmelCannot get saved job filename");
+  if (!builder.AddMember(value, "save-name", "name", name))
+    return Fail("OrmelCannot create save-name command");
+
+  int protect;
+  if (!ReadInt("SaveSecureJob", protect)) return Fail("OrmelCannot get saved job secure state");
+  if (protect != 1) return;
+  std::string passcode;
+  if (!ReadText("SecureSavedPassCode", passcode)) return Fail("OrmelCannot get secure save passcode");
+  ScramblePasscode(passcode);
+  if (!builder.AddMember(value, "save-password", "octetString", passcode))
+    return Fail("OrmelCannot create passcode command for secure save");
+  if (!builder.AddMember(value, "save-password-encryption", "keyword", kEncryption))
+    return Fail("OrmelCannot create save-password-encryption command");
+}
+
+// A fax setting's keyword by the feature's value, with the texts of its three failures.
+struct FaxKeywordSetting {
+  const char* feature;
+  const char* member;
+  std::span<const char* const> keywords;
+  const char* cannotRead;
+  const char* badValue;
+  const char* cannotCreate;
+};
+
+constexpr const char* kFaxResolutions[] = {"standard", "fine", "super-fine", "ultra-fine"};
+constexpr const char* kFaxSendSpeeds[] = {"g3-auto", "g3-fixed", "g3-international",
+                                          "g3-fixed-international"};
+constexpr const char* kFaxConfirmationSheets[] = {"after-all-recipients", "never"};
+
+constexpr FaxKeywordSetting kFaxKeywordSettings[] = {
+    {"LanFax Resolution", "output-quality", kFaxResolutions, "Cannot get fax resolution",
+     "Bad Fax Resolution feature value", "Cannot create output-quality command for fax job"},
+    {"LanFax Send Speed", "send-speed", kFaxSendSpeeds, "Cannot get fax send speed",
+     "Bad Fax Send Speed feature value", "Cannot create send-speed command for fax job"},
+    {"LanFaxConfSheet", "confirmation-sheet", kFaxConfirmationSheets,
+     "Cannot get fax confirmation sheet", "Bad confirmation sheet feature value",
+     "Cannot create confirmation-sheet command for fax job"},
+};
+
+struct SenderText {
+  const char* feature;
+  const char* member;
+  const char* syntax;
+};
+
+constexpr SenderText kSenderTexts[] = {
+    {"Sender Fax Name", "sender-name", "name"},
+    {"Sender Fax Number", "origin-uri", "uri"},
+    {"Sender Fax Organization", "sender-organization", "name"},
+    {"Sender Fax Tel Number", "sender-voice-phone-number", "text"},
+    {"Sender Fax Email Addr", "sender-email-address", "text"},
+};
+
+bool AddRecipient(JobTicketBuilder& builder, TicketCommand* recipients, const std::string& prefix) {
+  TicketCommand* value = builder.AddMemberCollection(recipients, "value", "collection");
+  if (!value) {
+    Fail("Cannot create recipient value command for fax job");
+    return false;
+  }
+  std::string number, name, organization, phone, email, mailbox;
+  if (!ReadText("RecipientListBoxFaxNumber", number)) {
+    Fail("Cannot get fax recipient number from dynamic group");
+    return false;
+  }
+  builder.AddMember(value, "destination-uri", "uri", prefix.empty() ? number : prefix + "-" + number);
+  if (!ReadText("RecipientListBoxName", name)) {
+    Fail("Cannot get fax recipient name from dynamic group");
+    return false;
+  }
+  builder.AddMember(value, "recipient-name", "name", name);
+  if (!ReadText("RecipientListBoxOrganization", organization)) {
+    Fail("Cannot get fax recipient orgainization from dynamic group");
+    return false;
+  }
+  if (!organization.empty()) builder.AddMember(value, "recipient-organization", "name", organization);
+  if (!ReadText("RecipientListBoxPhone", phone)) {
+    Fail("Cannot get fax recipient phone number from dynamic group");
+    return false;
+  }
+  if (!phone.empty()) builder.AddMember(value, "recipient-voice-phone-number", "text", phone);
+  if (!ReadText("RecipientListBoxEmail", email)) {
+    Fail("Cannot get fax recipient email from dynamic group");
+    return false;
+  }
+  if (!email.empty()) {
+    if (TicketCommand* addresses =
+            builder.AddMemberCollection(value, "recipient-email-address", "1setOf"))
+      builder.AddMember(addresses, "value", "text", email);
+  }
+  if (!ReadText("RecipientListBoxMailbox", mailbox)) {
+    Fail("Cannot get fax recipient mailbox from dynamic group");
+    return false;
+  }
+  if (!mailbox.empty()) builder.AddMember(value, "recipient-mailbox-number", "integer", mailbox);
+  return true;
+}
+
+void FaxJob(JobTicketBuilder& builder) {
+  TicketCommand* fax = builder.AddCollection("fax-out-col", "collection", 1);
+  if (!fax) return Fail("Cannot create command for fax job");
+
+  for (const FaxKeywordSetting& setting : kFaxKeywordSettings) {
+    int value;
+    if (!ReadInt(setting.feature, value)) return Fail(setting.cannotRead);
+    if (value < 0 || value >= static_cast<int>(setting.keywords.size())) return Fail(setting.badValue);
+    if (!builder.AddMember(fax, setting.member, "keyword", setting.keywords[static_cast<std::size_t>(value)]))
+      return Fail(setting.cannotCreate);
+  }
+
+  int sendLater;
+  if (!ReadInt("LanFax Send Time", sendLater)) return Fail("Cannot get fax send time");
+  if (sendLater != 0) {
+    int hour, minute, pm;
+    if (!ReadInt("SendAtHr", hour) || !ReadInt("SendAtMin", minute) || !ReadInt("SendAtAmPm", pm))
+      return Fail("Cannot get fax delay information");
+    std::string when;
+    BuildHoldUntilTime(when, hour, minute, pm != 0);
+    if (!builder.AddMember(fax, "job-hold-until-time", "dateTime", when))
+      return Fail("Cannot create job-hold-until-time command for fax job");
+  }
+
+  std::string senders[std::size(kSenderTexts)];
+  bool anySender = false;
+  for (std::size_t i = 0; i < std::size(kSenderTexts); ++i) {
+    ReadText(kSenderTexts[i].feature, senders[i]);
+    anySender = anySender || !senders[i].empty();
+  }
+  if (anySender) {
+    TicketCommand* sender = builder.AddMemberCollection(fax, "sender-col", "collection");
+    if (!sender) return Fail("Cannot create sender-col command for fax job");
+    for (std::size_t i = 0; i < std::size(kSenderTexts); ++i) {
+      if (!senders[i].empty())
+        builder.AddMember(sender, kSenderTexts[i].member, kSenderTexts[i].syntax, senders[i]);
+    }
+  }
+
+  TicketCommand* recipients = builder.AddMemberCollection(fax, "recipients-col", "1setOf");
+  if (!recipients) return Fail("Cannot create recipient-col command for fax job");
+  DynamicFeatureGroup* group = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
+  if (!group) return Fail("Cannot get fax recipient dynamic group");
+  int usePrefix;
+  if (!ReadInt("LanFax Dialing Prefix", usePrefix)) return Fail("Cannot get dialing prefix feature");
+  std::string prefix;
+  if (usePrefix != 0 && !ReadText("LanFax Dialing Prefix Info", prefix))
+    return Fail("Cannot get dialing prefix info feature");
+
+  for (int i = 0; i < group->RecordCount(); ++i) {
+    group->LoadRecord(i);
+    if (!AddRecipient(builder, recipients, prefix)) return;
+  }
+}
+
+}  // namespace
+
+void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm) {
+  int hour24 = hour;
+  if (pm && hour != 12) hour24 = hour + 12;
+  if (!pm && hour == 12) hour24 = 0;
+
+  // The host's clock, so tests can fix the time.
+  std::string now;
+  std::tm date{};
+  if (GetCurrentTimeWithFormat(now, "%Y %m %d %H %M", true)) {
+    std::sscanf(now.c_str(), "%d %d %d %d %d", &date.tm_year, &date.tm_mon, &date.tm_mday,
+                &date.tm_hour, &date.tm_min);
+  }
+  const bool today = date.tm_hour < hour24 || (date.tm_hour == hour24 && date.tm_min <= minute);
+  if (!today) {
+    // The following calendar day, month and year carried over.
+    std::tm next{};
+    next.tm_year = date.tm_year - 1900;
+    next.tm_mon = date.tm_mon - 1;
+    next.tm_mday = date.tm_mday + 1;
+    next.tm_hour = 12;
+    next.tm_isdst = -1;
+    timegm(&next);
+    date.tm_year = next.tm_year + 1900;
+    date.tm_mon = next.tm_mon + 1;
+    date.tm_mday = next.tm_mday;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:00", date.tm_year, date.tm_mon,
+                date.tm_mday, hour24, minute);
+  std::string offset;
+  GetCurrentTimeWithFormat(offset, "%z", true);
+  out = text + offset;
+}
+
+void WriteJobTypeAttributes(JobTicketBuilder& builder) {
+  int jobType;
+  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType))
+    return Fail("Cannot get job type value");
+  switch (jobType) {
+    case kNormal: return NormalJob(builder);
+    case kSecure: return SecureJob(builder);
+    case kDelayed: return DelayedJob(builder);
+    case kProof: return ProofJob(builder);
+    case kSaved: return SavedJob(builder);
+    case kFax: return FaxJob(builder);
+    default: return Fail("Invalid job type value");
+  }
+}
+
+}  // namespace plugin
+
+PLUGIN_EXPORT void JobTypePTKTCallback(void*, JobTicketBuilder* builder, void*) {
+  if (builder) plugin::WriteJobTypeAttributes(*builder);
+}
+
+PLUGIN_EXPORT void JobTypeSetup() {
+  int jobType;
+  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
+    LogMessage(2, plugin::kCategory, "JobTypeSetup() - Cannot get job type value");
+    return;
+  }
+  switch (jobType) {
+    case plugin::kSecure: InvokeSecureDialog(); break;
+    case plugin::kDelayed: InvokeDelayDialog(); break;
+    case plugin::kSaved: InvokeSavedJobDialog(); break;
+    case plugin::kFax: pending::ShowLanFaxWindow(); break;
+    default: break;
+  }
+}

@@ -1,0 +1,16 @@
+// The job type's ticket attributes and the hold-until time shared with the fax job.
+#pragma once
+
+#include <string>
+
+#include "core/job_output.h"
+
+namespace plugin {
+
+// The next time the clock shows `hour`:`minute` (12-hour clock, `pm` for the afternoon), as
+// "YYYY-MM-DDTHH:MM:00" followed by the local offset from UTC (e.g. "+0100").
+void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm);
+
+void WriteJobTypeAttributes(JobTicketBuilder& builder);
+
+}  // namespace plugin
