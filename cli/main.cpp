@@ -115,11 +115,12 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
   if (!session.ApplySettings(common.settings, error)) return Fail(error, kUsageError);
   if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
-  // Printing ends the process; coming back here means the print pipeline could not run.
+  // Printing ends the process; coming back here means an imaging plug-in step failed.
   std::string failure = cli::LastFailure();
   if (!spooled.empty()) unlink(spooled.c_str());
-  return Fail(failure.empty() ? "printing this input needs the print pipeline, which is not built yet"
-                              : failure);
+  if (failure == "MainPrint() - Cannot load required imaging plugins")
+    return Fail("this input or layout needs an imaging plug-in that is not installed (" + failure + ")");
+  return Fail(failure.empty() ? "the job could not be printed; see the log" : failure);
 }
 
 int Settings(Common& common) {
