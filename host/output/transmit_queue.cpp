@@ -106,7 +106,9 @@ bool SendToFile(const std::string& target, const JobWriterFunction& write, std::
   }
   std::string writeError;
   if (!write(fd, target, writeError)) return fail(writeError);
-  if (fsync(fd) != 0) return fail("Cannot write job to " + target + ": " + ErrorText(errno));
+  // The rename keeps a partial job from ever being seen under the target's name. A job can be
+  // made again from its document, so it is not forced to disk first: that would cost as much
+  // as writing it.
   if (close(fd) != 0) {
     int closeError = errno;
     unlink(temporary.c_str());
@@ -118,12 +120,6 @@ bool SendToFile(const std::string& target, const JobWriterFunction& write, std::
     unlink(temporary.c_str());
     error = "Cannot replace " + target + ": " + ErrorText(renameError);
     return false;
-  }
-  // Make the rename itself durable.
-  int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
   }
   return true;
 }
