@@ -79,6 +79,38 @@ TEST(TessalyCommandTest, APrintSessionStoresTheSanitisedSavedFileName) {
   EXPECT_EQ(std::string::npos, output.find("Cannot open print file")) << output;
 }
 
+TEST(TessalyCommandTest, TheSecurePromptIsFilledInAndThePrintButtonPrints) {
+  TempDir dir;
+  std::string output;
+  EXPECT_EQ(0, RunScript(dir,
+                         "mode GUIPrint\ninput " + SourcePath("examples/three-pages.ps") +
+                             "\noutput " + dir.File("secure.prn") +
+                             "\ninit\n"
+                             "set JobType=1\n"
+                             "press Print PushButton\n"
+                             "expect SecureDialog.Visibility=1\n"
+                             "set PassCode=1234\nset ConfirmPass=1243\n"
+                             "press SecureDialog OK PushButton\n"
+                             "expect SecureDialog.Visibility=1\n"
+                             "expect PromptForPassCode=1\n"
+                             "popups\n"
+                             "set ConfirmPass=1234\n"
+                             "press SecureDialog OK PushButton\n"
+                             "expect SecureDialog.Visibility=0\n"
+                             "expect PromptForPassCode=0\n"
+                             "press Print PushButton\n"
+                             "get Never reached\n",
+                         &output))
+      << output;
+  EXPECT_NE(std::string::npos,
+            output.find("Warning\tInvalid Passcode\tYou must enter a 1-12 digit Passcode and "
+                        "re-enter it for confirmation in order to use the Secure Print feature."))
+      << output;
+  const std::string job = ReadFile(dir.File("secure.prn"));
+  EXPECT_NE(std::string::npos, job.find("@PJL PTKT <attribute name=\"job-password-encryption\""))
+      << job.substr(0, 2000);
+}
+
 TEST(TessalyCommandTest, SavedSettingsAreATicketThatValidates) {
   TempDir dir;
   std::string output;
