@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "accounting/accounting.h"
 #include "core/export.h"
 #include "core/main_print.h"
 #include "core/pending.h"
@@ -152,7 +153,11 @@ bool DriverModeStage() {
     return false;
   }
   switch (mode) {
-    case kNoUiPrint: RunMainPrint(); return true;
+    case kNoUiPrint:
+      // No window can ask for accounting: the stored identifiers go with the job.
+      PrepareUnattendedAccounting();
+      RunMainPrint();
+      return true;
     case kGenerateSettings:
     case kModifySettings: {
       if (!ApplyVisibility(kSettingsWindow)) return false;

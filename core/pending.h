@@ -23,7 +23,5 @@ void UpdateMargins();
 // specialpages/
 void SPAddCoverDialogOK();
 void SPRefreshRecords();
-// accounting/
-void ShowAccountingPrompt();
 
 }  // namespace pending

@@ -2,6 +2,7 @@
 // prompts that come before the print itself.
 #include "core/print_button.h"
 
+#include "accounting/accounting.h"
 #include "core/export.h"
 #include "core/initialize.h"
 #include "core/pending.h"
@@ -81,7 +82,7 @@ void PrintButton() {
 
   switch (DecideAccounting(state.accountingSystem, acctPrompt, colorAdjustment, jobType,
                            state.accountingConfirmed)) {
-    case AccountingDecision::Prompt: pending::ShowAccountingPrompt(); return;
+    case AccountingDecision::Prompt: ShowPrompt(); return;
     case AccountingDecision::PrintUnconfirmed: RunMainPrint(); return;
     case AccountingDecision::Confirm: state.accountingConfirmed = true; break;
     case AccountingDecision::AlreadyConfirmed: break;

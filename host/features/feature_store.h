@@ -70,8 +70,8 @@ class FeatureImpl : public Feature {
   float defaultFloat = 0.0f;
   std::string defaultText;
   std::vector<std::unique_ptr<OptionImpl>> options;
-  std::string onChange;  // callback names, empty when none
-  std::string onPress;
+  std::string onChange;  // callback names separated by blanks, empty when none
+  std::string onPress;   // one callback name, empty when none
 
  private:
   std::string name_;
@@ -125,6 +125,9 @@ class GroupImpl final : public DynamicFeatureGroup {
   bool visible_ = true;
   bool sensitive_ = true;
 };
+
+// The callbacks an on-change binding names, in order: names separated by blanks.
+std::vector<std::string> CallbackNames(const std::string& binding);
 
 // One ticket or PostScript callback of the description, resolved when the plug-in is bound.
 struct CallbackBinding {

@@ -14,6 +14,17 @@ SymbolResolver g_resolver;
 
 const SymbolResolver& PluginResolver() { return g_resolver; }
 
+std::vector<std::string> CallbackNames(const std::string& binding) {
+  std::vector<std::string> names;
+  std::size_t start = binding.find_first_not_of(" \t\n");
+  while (start != std::string::npos) {
+    std::size_t end = binding.find_first_of(" \t\n", start);
+    names.push_back(binding.substr(start, end == std::string::npos ? end : end - start));
+    start = end == std::string::npos ? end : binding.find_first_not_of(" \t\n", end);
+  }
+  return names;
+}
+
 void* ResolvePluginSymbol(const std::string& name) {
   return g_resolver && !name.empty() ? g_resolver(name) : nullptr;
 }
@@ -25,10 +36,14 @@ bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
     return false;
   }
   // Every control binding first, in description order, so the message names the first one.
-  auto check = [&](const std::string& callback, const std::string& owner) {
-    if (callback.empty() || resolve(callback)) return true;
-    error = "callback " + callback + " of " + owner + " is not exported by the plug-in";
-    return false;
+  auto check = [&](const std::string& binding, const std::string& owner) {
+    for (const std::string& callback : CallbackNames(binding)) {
+      if (!resolve(callback)) {
+        error = "callback " + callback + " of " + owner + " is not exported by the plug-in";
+        return false;
+      }
+    }
+    return true;
   };
   for (Feature* feature : store->Features()) {
     const std::string& name = store->NameOf(feature);

@@ -126,10 +126,11 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
     error = "\"" + value + "\" is not a valid " + property + " for \"" + featureName + "\"";
     return false;
   }
-  if (runCallback && !callback.empty()) {
-    auto function = reinterpret_cast<void (*)()>(ResolvePluginSymbol(callback));
+  if (!runCallback) return true;
+  for (const std::string& name : CallbackNames(callback)) {
+    auto function = reinterpret_cast<void (*)()>(ResolvePluginSymbol(name));
     if (!function) {
-      error = "callback " + callback + " of \"" + featureName + "\" is not in the plug-in";
+      error = "callback " + name + " of \"" + featureName + "\" is not in the plug-in";
       return false;
     }
     function();

@@ -199,3 +199,46 @@ TEST_F(PrintJobTest, InputsThatNeedAnImagingPluginFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintJobTest, AnUnattendedPrintCarriesTheStoredAccountingIdentifiers) {
+  DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"),
+                                "-s JBAEnabled=1 -s AcctPrompt=1 -s JBAUserID=ann -s JBAUserPasscode=abcd");
+  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
+      << Joined(job.ticketLines);
+  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
+  bool encoded = false;
+  for (const std::string& line : job.ticketLines) {
+    const std::string head = R"(<attribute name="job-accounting-user-passcode" syntax="octetString">)";
+    if (line.rfind(head, 0) == 0) encoded = line.find(">abcd<") == std::string::npos;
+  }
+  EXPECT_TRUE(encoded) << "the passcode goes out encoded\n" << Joined(job.ticketLines);
+  // Even a prompt mode prints with the stored identifiers when there is no window to prompt in.
+  job = PrintAndCheck(SourcePath("examples/three-pages.ps"),
+                      "-s JBAEnabled=1 -s AcctPrompt=0 -s JBAUserID=ann");
+  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"));
+}
+
+TEST_F(PrintJobTest, TheAccountingPromptIsAnsweredInAScriptedSession) {
+  const std::string script = dir_.File("prompt.script");
+  WriteFile(script,
+            "mode GUIPrint\ninput " + SourcePath("examples/three-pages.ps") + "\noutput " +
+                dir_.File("job.prn") +
+                "\ninit\nset AcctPrompt=0\nset JBAEnabled=1\npress Print PushButton\n"
+                "expect OrmelJBADialog.Visibility=1\nexpect JBA OK PushButton.Sensitivity=0\n"
+                "set JBAUserID=ann\nexpect JBA OK PushButton.Sensitivity=1\n"
+                "set JBAUserPasscode=abcd\npress JBA OK PushButton\nget Not reached\n");
+  std::string output;
+  ASSERT_EQ(0, RunCommand(BuildPath("tessaly") + " run --log " + dir_.File("log") + " --queue " +
+                              dir_.File("q") + " " + script,
+                          &output))
+      << output;
+  DeviceJob job = Split(ReadFile(dir_.File("job.prn")));
+  ASSERT_EQ("", job.error);
+  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
+      << Joined(job.ticketLines);
+  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
+}
+
+}  // namespace

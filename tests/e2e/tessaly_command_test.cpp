@@ -196,7 +196,12 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "InvokeOffsetSubsetDialog", "OffsetSubsetDialogOK", "OffsetSubsetDialogCancel",
       "InvokeColorOptionsDialog", "ColorOptionsDialogOK", "ColorOptionsDialogCancel",
       "InvokeTextOptionsDialog", "TextOptionsDialogOK", "TextOptionsDialogCancel",
-      "UpdateColorOptionsSummary"};
+      "UpdateColorOptionsSummary",
+      // accounting
+      "InvokeAccountingDialog", "AccountingOK", "AccountingCancel", "CheckAccountingSystem",
+      "PromptTypeCallback", "SwapJBADefInfoBoxes", "SwapJBAPromptInfoBoxes", "EncryptUserID",
+      "EncryptAcctID", "EnableAcctSetupOK", "CheckJBAOKButton", "JBAAudAcctTypeSet",
+      "JBAValidateAcctCodes", "JBACancelCallback"};
   EXPECT_EQ(expected, exported);
 }
 

@@ -1,0 +1,343 @@
+// Job-based accounting: the set-up dialog and its field rules, the print-time prompt, and the
+// preparation of a print that has no window to prompt in.
+#include "accounting/accounting.h"
+
+#include <span>
+#include <string_view>
+
+#include "core/export.h"
+#include "core/plugin_state.h"
+#include "ticket/passcode.h"
+
+PLUGIN_EXPORT void PrintButtonInvocation();
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kSetupDialog = "AccountingSetupDialog";
+constexpr const char* kPromptDialog = "OrmelJBADialog";
+constexpr const char* kSetupOk = "Accounting OK PushButton";
+constexpr const char* kPromptOk = "JBA OK PushButton";
+constexpr const char* kShortPasscode =
+    "The passcode must be at least 4 characters long or left blank if it is not required.";
+
+// The features the set-up dialog saves on opening and restores on cancel.
+constexpr const char* kSetupMembers[] = {"JBAEnabled",   "AcctPrompt",   "ConcealUserID",
+                                         "ConcealAccount", "JBAUserID",  "JBAAccountID",
+                                         "JBABillID",    "JBAUserPasscode", "JBABillPasscode"};
+
+// Identifiers each accounting system needs: present and not blank, or, when given, not blank.
+struct RequiredIdentifiers {
+  int system;
+  std::span<const char* const> required;
+  std::span<const char* const> optional;
+};
+
+constexpr const char* kUserId[] = {"JBAUserID"};
+constexpr const char* kUserAndAccount[] = {"JBAUserID", "JBAAccountID"};
+constexpr const char* kBillId[] = {"JBABillID"};
+constexpr const char* kSystem1Optional[] = {"JBAUserPasscode", "JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem2Optional[] = {"JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem3Optional[] = {"JBAUserPasscode", "JBAAccountID", "JBABillID",
+                                            "JBABillPasscode"};
+constexpr const char* kSystem4Optional[] = {"JBABillPasscode"};
+
+constexpr RequiredIdentifiers kRequiredIdentifiers[] = {
+    {1, kUserId, kSystem1Optional},
+    {2, kUserAndAccount, kSystem2Optional},
+    {3, kUserId, kSystem3Optional},
+    {4, kBillId, kSystem4Optional},
+};
+
+// The default-mode fields: a label and its entry field.
+enum Field { kUserIdField, kUserPasscodeField, kAccountIdField, kBillIdField, kBillPasscodeField };
+
+struct FieldControls {
+  const char* label;
+  const char* field;
+};
+
+constexpr FieldControls kFieldControls[] = {
+    {"DefUserIDLabel", "JBAUserID"},
+    {"DefUserPasscodeLabel", "JBAUserPasscode"},
+    {"DefAcctIDLabel", "JBAAccountID"},
+    {"DefBillIDLabel", "JBABillID"},
+    {"DefBillPasscodeLabel", "JBABillPasscode"},
+};
+
+// Sensitivity of each label and field in default mode, and the fields the system does not use.
+struct DefaultModeRow {
+  int system;
+  bool labelSensitive[5];
+  bool fieldSensitive[5];
+  std::span<const char* const> cleared;
+};
+
+constexpr const char* kSystem1Cleared[] = {"JBAAccountID", "JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem2Cleared[] = {"JBAUserPasscode", "JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem3Cleared[] = {"JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem4Cleared[] = {"JBAUserID", "JBAUserPasscode", "JBAAccountID"};
+
+//                           user ID, user passcode, account ID, bill ID, bill passcode
+constexpr DefaultModeRow kDefaultModeRows[] = {
+    {1, {true, true, false, false, false}, {true, true, false, false, false}, kSystem1Cleared},
+    {2, {true, false, false, false, false}, {true, false, true, false, false}, kSystem2Cleared},
+    {3, {true, true, true, false, false}, {true, true, true, false, false}, kSystem3Cleared},
+    {4, {false, false, false, true, true}, {false, false, false, true, true}, kSystem4Cleared},
+};
+
+// Masking choices in the prompt modes: sensitivity of "ConcealUserID" and "ConcealAccount".
+struct PromptModeRow {
+  int system;
+  bool concealUser;
+  bool concealAccount;
+};
+
+constexpr PromptModeRow kPromptModeRows[] = {
+    {1, true, false}, {2, true, true}, {3, true, true}, {4, false, false}};
+
+constexpr std::string_view kBlankCharacters = " \t\r\n";
+
+bool IsBlank(const std::string& text) {
+  return !text.empty() && text.find_first_not_of(kBlankCharacters) == std::string::npos;
+}
+
+int ReadInt(const char* feature, int fallback = 0) {
+  int value = fallback;
+  GetFeatureIntValue(feature, "CurrentIntValue", value);
+  return value;
+}
+
+std::string ReadText(const char* feature) {
+  std::string text;
+  GetFeatureTextValue(feature, "CurrentTextValue", text);
+  return text;
+}
+
+void SetSensitive(const char* feature, bool sensitive) {
+  SetFeatureBoolValue(feature, "Sensitivity", sensitive);
+}
+
+void ShowDialog(const char* dialog, bool visible, const char* callback) {
+  if (!SetFeatureBoolValue(dialog, "Visibility", visible))
+    LogMessage(2, kCategory, std::string(callback) + "() - Cannot find feature " + dialog);
+}
+
+void Popup(const char* kind, const char* key) {
+  RequestPopupDialog(kind, Translate(key), nullptr, nullptr, nullptr);
+}
+
+AttributeMap SetupMembers() {
+  AttributeMap members;
+  for (const char* name : kSetupMembers) members[name];
+  return members;
+}
+
+template <typename Row, std::size_t N>
+const Row* FindRow(const Row (&rows)[N], int system) {
+  for (const Row& row : rows)
+    if (row.system == system) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+int ValidateAccountingField(const std::string& feature) {
+  const bool identifier = feature == "JBAUserID" || feature == "JBAAccountID" || feature == "JBABillID";
+  const bool passcode = feature == "JBAUserPasscode" || feature == "JBABillPasscode";
+  if (!identifier && !passcode) return -4;
+  std::string text;
+  GetFeatureTextValue(feature, "CurrentTextValue", text);
+  if (identifier) {
+    if (text.empty()) return -1;
+    return IsBlank(text) ? -2 : 0;
+  }
+  if (!text.empty() && text.size() < 4) return -3;
+  return IsBlank(text) ? -2 : 0;
+}
+
+bool RequiredIdentifiersPresent(int system) {
+  const RequiredIdentifiers* row = FindRow(kRequiredIdentifiers, system);
+  if (!row) return true;
+  for (const char* name : row->required) {
+    std::string text = ReadText(name);
+    if (text.empty() || IsBlank(text)) return false;
+  }
+  for (const char* name : row->optional) {
+    if (IsBlank(ReadText(name))) return false;
+  }
+  return true;
+}
+
+std::string GetDefaultUserName() {
+  std::string name;
+  if (!GetCurrentUserName(name, false, true) || name.size() > 32 ||
+      name.find_first_not_of(' ') == std::string::npos)
+    return "UnknownUser";
+  for (unsigned char c : name) {
+    if (c < 32 || c >= 128 || c == '~') return "UnknownUser";
+  }
+  return name;
+}
+
+void EncryptUserIdField() {
+  SetFeatureBoolValue("JBAUserID", "Encrypted", ReadInt("ConcealUserID") == 1);
+}
+
+void EncryptAccountIdField() {
+  SetFeatureBoolValue("JBAAccountID", "Encrypted", ReadInt("ConcealAccount") == 1);
+}
+
+void EnableSetupOk() {
+  EncryptUserIdField();
+  EncryptAccountIdField();
+  bool met = true;
+  if (ReadInt("AcctPrompt") == 1) {
+    SetSensitive("JBABillPasscode", true);
+    met = RequiredIdentifiersPresent(State().accountingSystem);
+  }
+  SetSensitive(kSetupOk, met);
+}
+
+void CheckPromptOk() { SetSensitive(kPromptOk, RequiredIdentifiersPresent(State().accountingSystem)); }
+
+void SwapDefaultModeBoxes() {
+  const int system = State().accountingSystem;
+  SetSensitive("ConcealUserID", false);
+  SetSensitive("ConcealAccount", false);
+  SetSensitive("JBABillPasscode", true);
+  if (const DefaultModeRow* row = FindRow(kDefaultModeRows, system)) {
+    for (std::size_t i = 0; i < std::size(kFieldControls); ++i) {
+      SetSensitive(kFieldControls[i].label, row->labelSensitive[i]);
+      SetSensitive(kFieldControls[i].field, row->fieldSensitive[i]);
+    }
+    for (const char* name : row->cleared) SetFeatureTextValue(name, "CurrentTextValue", "");
+  }
+  const bool usesUserId = system >= 1 && system <= 3;
+  if (usesUserId) {
+    if (ReadText("JBAUserID").empty())
+      SetFeatureTextValue("JBAUserID", "CurrentTextValue", GetDefaultUserName());
+    SetSensitive("JBAUserPasscode", true);
+  }
+  SetSensitive("JBABillPasscode", system != 0 && !ReadText("JBABillID").empty());
+}
+
+void SwapPromptModeBoxes() {
+  if (const PromptModeRow* row = FindRow(kPromptModeRows, State().accountingSystem)) {
+    SetSensitive("ConcealUserID", row->concealUser);
+    SetSensitive("ConcealAccount", row->concealAccount);
+  }
+  SetSensitive(kSetupOk, true);
+}
+
+void PromptTypeChanged() {
+  if (ReadInt("AcctPrompt") == 1) {
+    SwapDefaultModeBoxes();
+  } else {
+    SwapPromptModeBoxes();
+  }
+  EnableSetupOk();
+}
+
+void CheckSystem() {
+  PluginState& state = State();
+  if (!GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem))
+    LogMessage(2, kCategory, "CheckAccountingSystem() - Cannot find feature JBAEnabled");
+  if (state.accountingSystem != 0) {
+    SetFeatureBoolValue("AccountingSystemHint", "Visibility", false);
+    SetFeatureBoolValue("AcctPromptBox", "Visibility", true);
+    PromptTypeChanged();
+    EnableSetupOk();
+  } else {
+    SetFeatureBoolValue("AccountingSystemHint", "Visibility", true);
+    SetFeatureBoolValue("AcctPromptBox", "Visibility", false);
+    if (!SetFeatureBoolValue(kSetupOk, "Sensitivity", true))
+      LogMessage(2, kCategory, "CheckAccountingSystem() - Cannot find feature Accounting OK PushButton");
+  }
+}
+
+void ShowPrompt() {
+  if (!ReadText("JBAUserID").empty()) EncryptUserIdField();
+  if (!ReadText("JBAAccountID").empty()) EncryptAccountIdField();
+  CheckPromptOk();
+  SetFeatureBoolValue(kPromptDialog, "Visibility", true);
+}
+
+void PrepareUnattendedAccounting() {
+  PluginState& state = State();
+  GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
+  for (const char* feature : {"JBAUserPasscode", "JBABillPasscode"}) {
+    std::string passcode;
+    if (GetFeatureTextValue(feature, "CurrentTextValue", passcode) && !passcode.empty()) {
+      ScramblePasscode(passcode);
+      SetFeatureTextValue(feature, "CurrentTextValue", passcode);
+    }
+  }
+}
+
+}  // namespace plugin
+
+PLUGIN_EXPORT void InvokeAccountingDialog() {
+  plugin::CheckSystem();
+  SaveCurrentFeatureValues(plugin::SetupMembers());
+  plugin::EnableSetupOk();
+  plugin::ShowDialog(plugin::kSetupDialog, true, "InvokeAccountingDialog");
+}
+
+PLUGIN_EXPORT void AccountingCancel() {
+  RestoreOriginalFeatureValues(plugin::SetupMembers());
+  plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingCancel");
+}
+
+PLUGIN_EXPORT void AccountingOK() {
+  plugin::PluginState& state = plugin::State();
+  if (state.accountingSystem != 0) {
+    int prompt = 0;
+    if (!GetFeatureIntValue("AcctPrompt", "CurrentIntValue", prompt))
+      LogMessage(2, plugin::kCategory, "AccountingOK() - Cannot get AcctPrompt");
+    if (prompt == 1) {
+      if (plugin::ValidateAccountingField("JBAUserPasscode") != 0 ||
+          plugin::ValidateAccountingField("JBABillPasscode") != 0) {
+        plugin::Popup("Warning", plugin::kShortPasscode);
+        return;
+      }
+      state.accountingConfirmed = true;
+    }
+  }
+  plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingOK");
+}
+
+PLUGIN_EXPORT void CheckAccountingSystem() { plugin::CheckSystem(); }
+PLUGIN_EXPORT void PromptTypeCallback() { plugin::PromptTypeChanged(); }
+PLUGIN_EXPORT void SwapJBADefInfoBoxes() { plugin::SwapDefaultModeBoxes(); }
+PLUGIN_EXPORT void SwapJBAPromptInfoBoxes() { plugin::SwapPromptModeBoxes(); }
+PLUGIN_EXPORT void EncryptUserID() { plugin::EncryptUserIdField(); }
+PLUGIN_EXPORT void EncryptAcctID() { plugin::EncryptAccountIdField(); }
+PLUGIN_EXPORT void EnableAcctSetupOK() { plugin::EnableSetupOk(); }
+PLUGIN_EXPORT void CheckJBAOKButton() { plugin::CheckPromptOk(); }
+
+PLUGIN_EXPORT void JBAAudAcctTypeSet() {
+  if (plugin::ReadInt("AcctType", -1) == 0) SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
+  plugin::CheckPromptOk();
+}
+
+PLUGIN_EXPORT void JBAValidateAcctCodes() {
+  plugin::PluginState& state = plugin::State();
+  state.accountingConfirmed = true;
+  const char* passcode = state.accountingSystem == 1 || state.accountingSystem == 3 ? "JBAUserPasscode"
+                         : state.accountingSystem == 4                              ? "JBABillPasscode"
+                                                                                    : nullptr;
+  if (passcode && plugin::ValidateAccountingField(passcode) != 0) {
+    plugin::Popup("Warning", plugin::kShortPasscode);
+    state.accountingConfirmed = false;
+    return;
+  }
+  plugin::ShowDialog(plugin::kPromptDialog, false, "JBAValidateAcctCodes");
+  PrintButtonInvocation();
+}
+
+PLUGIN_EXPORT void JBACancelCallback() {
+  plugin::Popup("Error", "Accounting_Job_Canceled_Notification");
+  plugin::ShowDialog(plugin::kPromptDialog, false, "JBACancelCallback");
+}
