@@ -80,33 +80,50 @@ int FeatureImpl::Type() const {
   }
 }
 
+namespace {
+
+// The properties every feature keeps in members of their own; any other name is an extra
+// property, created with the kind of its first value and keeping that kind.
+bool IsBuiltInProperty(const std::string& property) {
+  for (const char* name : {kCurrentInt, kOriginalInt, kCurrentText, kOriginalText, kCurrentFloat,
+                           kOriginalFloat, kVisibility, kSensitivity})
+    if (property == name) return true;
+  return false;
+}
+
+}  // namespace
+
+bool FeatureImpl::SetExtra(const std::string& property, const PropertyValue& value) {
+  if (property.empty() || IsBuiltInProperty(property)) return false;
+  auto [it, created] = extra_.try_emplace(property, value);
+  if (created) return true;
+  if (it->second.kind != value.kind) return false;
+  it->second = value;
+  return true;
+}
+
+const PropertyValue* FeatureImpl::Extra(const std::string& property, PropertyValue::Kind kind) const {
+  auto it = extra_.find(property);
+  return it == extra_.end() || it->second.kind != kind ? nullptr : &it->second;
+}
+
 bool FeatureImpl::SetIntProperty(const std::string& property, int value) {
-  const bool isList = kind_ == ControlKind::List;
   if (property == kCurrentInt || property == kOriginalInt) {
-    if (!isList && kind_ != ControlKind::Int) return false;
-    if (isList && (value < 0 || value >= static_cast<int>(options.size()))) return false;
+    if (kind_ == ControlKind::List) {
+      if (value < 0 || value >= static_cast<int>(options.size())) return false;
+    } else if (kind_ != ControlKind::Int) {
+      return false;
+    }
     (property == kCurrentInt ? currentInt_ : originalInt_) = value;
     return true;
   }
-  if (property == kVisibility || property == kSensitivity) return SetBoolProperty(property, value != 0);
-  if (property == kCurrentText || property == kCurrentFloat || property == kOriginalText ||
-      property == kOriginalFloat || property.empty())
-    return false;
-  auto it = extra_.find(property);
-  if (it == extra_.end()) {
-    PropertyValue created;
-    created.kind = PropertyValue::Kind::Int;
-    created.intValue = value;
-    extra_.emplace(property, created);
-    return true;
-  }
-  if (it->second.kind == PropertyValue::Kind::Bool) {
-    it->second.boolValue = value != 0;
-    return true;
-  }
-  if (it->second.kind != PropertyValue::Kind::Int) return false;
-  it->second.intValue = value;
-  return true;
+  // Booleans also take 0 and 1.
+  bool flag;
+  if (GetBoolProperty(property, flag)) return SetBoolProperty(property, value != 0);
+  PropertyValue v;
+  v.kind = PropertyValue::Kind::Int;
+  v.intValue = value;
+  return SetExtra(property, v);
 }
 
 bool FeatureImpl::GetIntProperty(const std::string& property, int& out) const {
@@ -120,9 +137,9 @@ bool FeatureImpl::GetIntProperty(const std::string& property, int& out) const {
     out = flag ? 1 : 0;
     return true;
   }
-  auto it = extra_.find(property);
-  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Int) return false;
-  out = it->second.intValue;
+  const PropertyValue* extra = Extra(property, PropertyValue::Kind::Int);
+  if (!extra) return false;
+  out = extra->intValue;
   return true;
 }
 
@@ -132,21 +149,10 @@ bool FeatureImpl::SetTextProperty(const std::string& property, const std::string
     (property == kCurrentText ? currentText_ : originalText_) = value;
     return true;
   }
-  if (property == kCurrentInt || property == kOriginalInt || property == kCurrentFloat ||
-      property == kOriginalFloat || property == kVisibility || property == kSensitivity ||
-      property.empty())
-    return false;
-  auto it = extra_.find(property);
-  if (it == extra_.end()) {
-    PropertyValue created;
-    created.kind = PropertyValue::Kind::Text;
-    created.textValue = value;
-    extra_.emplace(property, created);
-    return true;
-  }
-  if (it->second.kind != PropertyValue::Kind::Text) return false;
-  it->second.textValue = value;
-  return true;
+  PropertyValue v;
+  v.kind = PropertyValue::Kind::Text;
+  v.textValue = value;
+  return SetExtra(property, v);
 }
 
 bool FeatureImpl::GetTextProperty(const std::string& property, std::string& out) const {
@@ -155,9 +161,9 @@ bool FeatureImpl::GetTextProperty(const std::string& property, std::string& out)
     out = property == kCurrentText ? currentText_ : originalText_;
     return true;
   }
-  auto it = extra_.find(property);
-  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Text) return false;
-  out = it->second.textValue;
+  const PropertyValue* extra = Extra(property, PropertyValue::Kind::Text);
+  if (!extra) return false;
+  out = extra->textValue;
   return true;
 }
 
@@ -167,21 +173,10 @@ bool FeatureImpl::SetFloatProperty(const std::string& property, float value) {
     (property == kCurrentFloat ? currentFloat_ : originalFloat_) = value;
     return true;
   }
-  if (property == kCurrentInt || property == kOriginalInt || property == kCurrentText ||
-      property == kOriginalText || property == kVisibility || property == kSensitivity ||
-      property.empty())
-    return false;
-  auto it = extra_.find(property);
-  if (it == extra_.end()) {
-    PropertyValue created;
-    created.kind = PropertyValue::Kind::Float;
-    created.floatValue = value;
-    extra_.emplace(property, created);
-    return true;
-  }
-  if (it->second.kind != PropertyValue::Kind::Float) return false;
-  it->second.floatValue = value;
-  return true;
+  PropertyValue v;
+  v.kind = PropertyValue::Kind::Float;
+  v.floatValue = value;
+  return SetExtra(property, v);
 }
 
 bool FeatureImpl::GetFloatProperty(const std::string& property, float& out) const {
@@ -190,9 +185,9 @@ bool FeatureImpl::GetFloatProperty(const std::string& property, float& out) cons
     out = property == kCurrentFloat ? currentFloat_ : originalFloat_;
     return true;
   }
-  auto it = extra_.find(property);
-  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Float) return false;
-  out = it->second.floatValue;
+  const PropertyValue* extra = Extra(property, PropertyValue::Kind::Float);
+  if (!extra) return false;
+  out = extra->floatValue;
   return true;
 }
 
@@ -205,21 +200,10 @@ bool FeatureImpl::SetBoolProperty(const std::string& property, bool value) {
     sensitive_ = value;
     return true;
   }
-  if (property.empty() || property == kCurrentInt || property == kOriginalInt ||
-      property == kCurrentText || property == kOriginalText || property == kCurrentFloat ||
-      property == kOriginalFloat)
-    return false;
-  auto it = extra_.find(property);
-  if (it == extra_.end()) {
-    PropertyValue created;
-    created.kind = PropertyValue::Kind::Bool;
-    created.boolValue = value;
-    extra_.emplace(property, created);
-    return true;
-  }
-  if (it->second.kind != PropertyValue::Kind::Bool) return false;
-  it->second.boolValue = value;
-  return true;
+  PropertyValue v;
+  v.kind = PropertyValue::Kind::Bool;
+  v.boolValue = value;
+  return SetExtra(property, v);
 }
 
 bool FeatureImpl::GetBoolProperty(const std::string& property, bool& out) const {
@@ -231,9 +215,9 @@ bool FeatureImpl::GetBoolProperty(const std::string& property, bool& out) const 
     out = sensitive_;
     return true;
   }
-  auto it = extra_.find(property);
-  if (it == extra_.end() || it->second.kind != PropertyValue::Kind::Bool) return false;
-  out = it->second.boolValue;
+  const PropertyValue* extra = Extra(property, PropertyValue::Kind::Bool);
+  if (!extra) return false;
+  out = extra->boolValue;
   return true;
 }
 

@@ -74,6 +74,9 @@ class FeatureImpl : public Feature {
   std::string onPress;   // one callback name, empty when none
 
  private:
+  bool SetExtra(const std::string& property, const PropertyValue& value);
+  const PropertyValue* Extra(const std::string& property, PropertyValue::Kind kind) const;
+
   std::string name_;
   ControlKind kind_;
   int currentInt_ = 0, originalInt_ = 0;
@@ -125,6 +128,9 @@ class GroupImpl final : public DynamicFeatureGroup {
   bool visible_ = true;
   bool sensitive_ = true;
 };
+
+// The shortest text that reads back as the same single-precision value.
+std::string FloatText(float value);
 
 // The callbacks an on-change binding names, in order: names separated by blanks.
 std::vector<std::string> CallbackNames(const std::string& binding);

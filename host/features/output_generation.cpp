@@ -25,15 +25,6 @@ constexpr AttributeNameRule kAttributeNameRules[] = {
     {"InstOptAttributeName", false, true},
 };
 
-std::string FloatText(float value) {
-  char buffer[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-    if (std::strtof(buffer, nullptr) == value) break;
-  }
-  return buffer;
-}
-
 // One attribute for a feature that names its own: an option's keyword, a number or a text.
 void WriteGenericAttribute(TicketWriter& writer, FeatureImpl& feature, const std::string& name) {
   std::string value;

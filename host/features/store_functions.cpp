@@ -25,8 +25,9 @@ bool ParseWholeInt(const std::string& text, int& out) {
   return true;
 }
 
-// Shortest text that reads back as the same single-precision value.
-std::string FormatFloat(float value) {
+}  // namespace
+
+std::string FloatText(float value) {
   char buffer[32];
   for (int precision = 1; precision <= 9; ++precision) {
     std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
@@ -34,8 +35,6 @@ std::string FormatFloat(float value) {
   }
   return buffer;
 }
-
-}  // namespace
 
 void InstallStore(std::unique_ptr<FeatureStore> store) { g_store = std::move(store); }
 void UnloadDescription() { g_store.reset(); }
@@ -66,7 +65,7 @@ bool ReadProperty(const std::string& featureName, const std::string& property, s
   } else if (f->GetIntProperty(property, intValue)) {
     out = std::to_string(intValue);
   } else if (f->GetFloatProperty(property, floatValue)) {
-    out = FormatFloat(floatValue);
+    out = FloatText(floatValue);
   } else if (!f->GetTextProperty(property, out)) {
     return false;
   }
