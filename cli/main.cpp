@@ -186,12 +186,7 @@ int Features(Common& common, const std::vector<std::string>& names) {
   for (Feature* feature : chosen) {
     const std::string& name = store->NameOf(feature);
     std::string value;
-    std::string property = feature->Type() == kFeatureText    ? "CurrentTextValue"
-                           : feature->Type() == kFeatureFloat ? "CurrentFloatValue"
-                           : feature->Type() == kFeatureOther ? "Visibility"
-                                                              : "CurrentIntValue";
-    if (feature->AsGroup()) property = "RecordInFocus";
-    host::ReadProperty(name, property, value);
+    host::ReadProperty(name, host::ValueProperty(feature), value);
     std::printf("%s\t%s\t%s\n", name.c_str(), TypeName(feature).c_str(), value.c_str());
     for (int i = 0; FeatureOption* option = feature->OptionAt(i); ++i) {
       std::string optionName, keyword, display;

@@ -27,23 +27,12 @@ struct Target {
   std::string property;
 };
 
-std::string DefaultProperty(Feature* feature) {
-  if (feature->AsGroup()) return "RecordInFocus";
-  switch (feature->Type()) {
-    case kFeatureOptionList:
-    case kFeatureInteger: return "CurrentIntValue";
-    case kFeatureText: return "CurrentTextValue";
-    case kFeatureFloat: return "CurrentFloatValue";
-    default: return "Visibility";
-  }
-}
-
 // Feature names may hold blanks and dots, so the whole text is tried as a name first, then
 // the part before the last "." with a property, then FEATURE.OPTION.PROPERTY.
 bool Resolve(const std::string& text, Target& target, std::string& error) {
   MasterFeatureList* features = GetMasterFeatureList();
   if (Feature* feature = features->FindFeature(text)) {
-    target = {text, "", DefaultProperty(feature)};
+    target = {text, "", host::ValueProperty(feature)};
     return true;
   }
   std::size_t dot = text.rfind('.');

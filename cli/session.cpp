@@ -95,20 +95,16 @@ bool Session::ApplySettings(const std::vector<std::string>& settings, std::strin
     }
     std::string name = setting.substr(0, equals);
     std::string value = setting.substr(equals + 1);
-    std::string property;
     Feature* feature = GetMasterFeatureList()->FindFeature(name);
     if (!feature) {
       error = "no setting named \"" + name + "\" (tessaly features lists them)";
       return false;
     }
-    switch (feature->Type()) {
-      case kFeatureOptionList:
-      case kFeatureInteger: property = "CurrentIntValue"; break;
-      case kFeatureText: property = "CurrentTextValue"; break;
-      case kFeatureFloat: property = "CurrentFloatValue"; break;
-      default: error = "\"" + name + "\" is not a setting with a value"; return false;
+    if (feature->Type() == kFeatureOther) {
+      error = "\"" + name + "\" is not a setting with a value";
+      return false;
     }
-    if (!host::ChangeFeature(name, property, value, true, error)) return false;
+    if (!host::ChangeFeature(name, host::ValueProperty(feature), value, true, error)) return false;
   }
   return true;
 }

@@ -34,6 +34,10 @@ bool ChangeFeature(const std::string& feature, const std::string& property,
                    const std::string& value, bool runCallback, std::string& error);
 // The user pressing a button: runs its on-press callback.
 bool PressButton(const std::string& button, std::string& error);
+// The property that holds a feature's value: CurrentIntValue for option lists and integers,
+// CurrentTextValue, CurrentFloatValue, RecordInFocus for a list-box group, and Visibility for
+// dialogs, buttons and other controls.
+std::string ValueProperty(Feature* feature);
 // A property read as text: booleans 1/0, floats so that reading them back gives the same value,
 // option lists as the option index.
 bool ReadProperty(const std::string& feature, const std::string& property, std::string& out);

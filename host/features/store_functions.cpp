@@ -36,6 +36,17 @@ std::string FloatText(float value) {
   return buffer;
 }
 
+std::string ValueProperty(Feature* feature) {
+  if (feature->AsGroup()) return "RecordInFocus";
+  switch (feature->Type()) {
+    case kFeatureOptionList:
+    case kFeatureInteger: return "CurrentIntValue";
+    case kFeatureText: return "CurrentTextValue";
+    case kFeatureFloat: return "CurrentFloatValue";
+    default: return "Visibility";
+  }
+}
+
 void InstallStore(std::unique_ptr<FeatureStore> store) { g_store = std::move(store); }
 void UnloadDescription() { g_store.reset(); }
 FeatureStore* Store() { return g_store.get(); }
