@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
+
 #include "core/initialize.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
@@ -222,6 +224,22 @@ TEST_F(InitializeTest, DumpUsageAndUnknownModesChangeNothingInStageTwo) {
       EXPECT_TRUE(BoolValue(button, "Visibility")) << mode << ": " << button;
     EXPECT_EQ(1, IntValue("InstOptModelOID"));
   }
+}
+
+TEST_F(InitializeTest, StageFourAlonePrintsWithoutBindingAgain) {
+  Arguments()["DriverMode"] = "GUIPrint";
+  Arguments()["TargetPrintFile"] = testing_support::SourcePath("examples/three-pages.ps");
+  const std::string output = temp_.File("stage4.prn");
+  host::SetTransmitDestination(output);
+  ASSERT_EQ(1, Initialize(1));
+  EXPECT_EXIT(
+      {
+        host::SetLogDestination("-");
+        host::SetLogThreshold(4);
+        Initialize(4);
+      },
+      ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("Driver Version")));
+  EXPECT_EQ(0, ReadFile(output).find("\x1b%-12345X@PJL JOB\n"));
 }
 
 TEST_F(InitializeTest, SaveQueueSettingsWritesAValidTicketAndEndsTheProcess) {
