@@ -11,6 +11,7 @@
 #include "core/plugin_state.h"
 #include "device/model_oid.h"
 #include "dialogs/dialog_transactions.h"
+#include "dialogs/paper_size.h"
 
 namespace plugin {
 namespace {
@@ -179,7 +180,7 @@ void DerivedFeaturesStage() {
   } else {
     pending::DisableBiDi();
   }
-  pending::UpdateMediaSummary();
+  UpdateMediaSummary();
   pending::UpdateFinishingSummary();
   pending::UpdateImageShiftSummary();
   UpdateColorOptionsSummary();

@@ -16,8 +16,9 @@ void SetMainWindowLabels();
 void RefreshBiDiData();
 void DisableBiDi();
 // dialogs/
-void UpdateMediaSummary();
 void UpdateFinishingSummary();
+void DefaultTrimLengthSetup();
+void InvokePreCutTabSetupDialog();
 void UpdateImageShiftSummary();
 void UpdateMargins();
 // specialpages/

@@ -18,6 +18,13 @@ struct PluginState {
   AbstractMediaLookup* mediaLookup = nullptr;
   int accountingSystem = 0;          // copy of "JBAEnabled"
   bool accountingConfirmed = false;  // once true, no further accounting prompt
+  // Lets the next choice of a tab stock open the pre-cut tab setup once. Set by the media
+  // summary when another type is chosen and by the tab dialogs; the special pages' media
+  // selection shares it and restoring the defaults clears it.
+  bool preCutTabDialogArmed = false;
+  // Whether opening the custom paper dialog shows its custom size part. Device code clears it
+  // when a custom size comes from a loaded tray; the next opening sets it again.
+  bool showCustomPaperFrame = true;
 };
 
 PluginState& State();

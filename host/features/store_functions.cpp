@@ -28,11 +28,17 @@ bool ParseWholeInt(const std::string& text, int& out) {
 }  // namespace
 
 std::string FloatText(float value) {
-  char buffer[32];
-  for (int precision = 1; precision <= 9; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-    if (std::strtof(buffer, nullptr) == value) break;
+  char buffer[64];
+  // Plain decimals for the sizes, margins and factors settings hold ("210", "8.5", "0.35277"),
+  // the exponent form only for values too large or small for that.
+  const double magnitude = std::fabs(static_cast<double>(value));
+  const bool plain = magnitude == 0.0 || (magnitude >= 1e-4 && magnitude < 1e9);
+  for (int precision = plain ? 0 : 1; precision <= 9; ++precision) {
+    std::snprintf(buffer, sizeof buffer, plain ? "%.*f" : "%.*g", precision,
+                  static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) return buffer;
   }
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
   return buffer;
 }
 

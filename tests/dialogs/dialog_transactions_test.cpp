@@ -6,7 +6,7 @@
 #include "core/feature_store.h"
 #include "host/i18n/translator.h"
 #include "tests/support/plugin_fixture.h"
-#include "tests/ticket/ticket_test_support.h"
+#include "tests/support/description_edits.h"
 
 namespace {
 

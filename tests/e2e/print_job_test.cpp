@@ -1,6 +1,6 @@
 // Printing PostScript end to end with `tessaly print`: the PJL envelope, the ticket (checked with
 // xmllint against the DTD) and the PostScript (run in Ghostscript) for every job type, the
-// page-device section's place, and the respool.
+// chosen paper size, the page-device section's place, and the respool.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -139,6 +139,28 @@ TEST_F(PrintJobTest, TheTicketCarriesTheSettingsAndThePostScriptTheirPageDevice)
   EXPECT_LT(setup, endSetup);
   EXPECT_GT(setup, job.postScript.find("%%BeginSetup"));
   EXPECT_NE(std::string::npos, job.postScript.find("/Duplex true /Tumble false"));
+}
+
+TEST_F(PrintJobTest, TheChosenPaperSizeReachesTheTicketAndThePageDevice) {
+  struct Case {
+    std::string size;  // the option's keyword or its Name
+    std::string x;
+    std::string y;
+    std::string pageSize;
+  };
+  const Case cases[] = {
+      {"iso-a4", "21000", "29700", "/PageSize [595 841]"},
+      {"AdvSizeA3", "29700", "42000", "/PageSize [841 1190]"},
+  };
+  for (const Case& c : cases) {
+    DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"), "-s AdvPaperSize=" + c.size);
+    EXPECT_TRUE(HasLine(job, R"(<attribute name="x-dimension" syntax="integer">)" + c.x + "</attribute>"))
+        << c.size << "\n" << Joined(job.ticketLines);
+    EXPECT_TRUE(HasLine(job, R"(<attribute name="y-dimension" syntax="integer">)" + c.y + "</attribute>"))
+        << c.size << "\n" << Joined(job.ticketLines);
+    EXPECT_NE(std::string::npos, job.postScript.find("mark {\n<<\n\t" + c.pageSize + "\n"))
+        << c.size << "\n" << job.postScript.substr(0, 2000);
+  }
 }
 
 TEST_F(PrintJobTest, WithoutEndSetupThePageDeviceGoesAfterTheProlog) {

@@ -197,6 +197,10 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "InvokeColorOptionsDialog", "ColorOptionsDialogOK", "ColorOptionsDialogCancel",
       "InvokeTextOptionsDialog", "TextOptionsDialogOK", "TextOptionsDialogCancel",
       "UpdateColorOptionsSummary",
+      // paper size dialogs and the media summary
+      "UpdateMediaSummary", "InvokeCustomPaperDialog", "CustomPaperDialogValidate",
+      "CustomPaperDialogOK", "CustomPaperDialogCancel", "InvokeAdvancedPaperDialog",
+      "AdvancedPaperDialogOK", "AdvancedPaperDialogCancel", "ConvertMediaUnits",
       // accounting
       "InvokeAccountingDialog", "AccountingOK", "AccountingCancel", "CheckAccountingSystem",
       "PromptTypeCallback", "SwapJBADefInfoBoxes", "SwapJBAPromptInfoBoxes", "EncryptUserID",

@@ -95,11 +95,23 @@ TEST_F(FeatureStoreTest, VisibilityAndSensitivityAreBooleans) {
 }
 
 TEST_F(FeatureStoreTest, FloatsReadBackAsTheSameSinglePrecisionValue) {
-  for (float value : {0.1f, 1.0f / 3.0f, 8.5f, 123456.78f, -0.0001f}) {
+  for (float value : {0.1f, 1.0f / 3.0f, 8.5f, 123456.78f, -0.0001f, 3e-9f, 4e12f, 215.899994f}) {
     ASSERT_TRUE(SetFeatureFloatValue("Creep", "CurrentFloatValue", value));
     std::string text;
     ASSERT_TRUE(host::ReadProperty("Creep", "CurrentFloatValue", text));
     EXPECT_EQ(value, std::strtof(text.c_str(), nullptr)) << text;
+  }
+  // Ordinary values read as plain decimals.
+  struct Case {
+    float value;
+    const char* text;
+  };
+  for (Case c : {Case{210.0f, "210"}, Case{8.5f, "8.5"}, Case{0.1f, "0.1"}, Case{0.0f, "0"},
+                 Case{-2.25f, "-2.25"}}) {
+    ASSERT_TRUE(SetFeatureFloatValue("Creep", "CurrentFloatValue", c.value));
+    std::string text;
+    ASSERT_TRUE(host::ReadProperty("Creep", "CurrentFloatValue", text));
+    EXPECT_EQ(c.text, text);
   }
 }
 

@@ -419,6 +419,8 @@ TEST_F(TranslatorTest, ShippedCatalogsAreComplete) {
       ADD_FAILURE() << "no German text for " << key;
       continue;
     }
+    // Unit symbols read the same in both languages.
+    if (key == "mm") continue;
     EXPECT_NE(german[key], text) << "German text is the English one for " << key;
   }
 }

@@ -3,7 +3,7 @@
 #include "core/feature_store.h"
 #include "core/plugin_state.h"
 #include "tests/support/plugin_fixture.h"
-#include "tests/ticket/ticket_test_support.h"
+#include "tests/support/description_edits.h"
 
 extern "C" void ClientDefaultPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 extern "C" void OperationAttributesPTKTCallback(void* context, JobTicketBuilder* builder,

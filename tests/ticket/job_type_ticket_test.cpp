@@ -9,7 +9,7 @@
 
 #include "core/feature_store.h"
 #include "tests/support/plugin_fixture.h"
-#include "tests/ticket/ticket_test_support.h"
+#include "tests/support/description_edits.h"
 #include "ticket/passcode.h"
 
 extern "C" void JobTypePTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);

@@ -5,7 +5,7 @@
 
 #include "core/feature_store.h"
 #include "tests/support/plugin_fixture.h"
-#include "tests/ticket/ticket_test_support.h"
+#include "tests/support/description_edits.h"
 
 extern "C" void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out);
 

@@ -1,4 +1,4 @@
-// Helpers for the ticket tests: a builder that refuses one attribute, the ticket text reduced to
+// Helpers for the plug-in tests: a builder that refuses one attribute, the ticket text reduced to
 // one section or to a one-line outline, and the real description with a few elements edited.
 #pragma once
 

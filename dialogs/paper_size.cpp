@@ -1,0 +1,461 @@
+// The advanced paper selection dialog, its custom size part and the media summary: keeps the
+// chosen size in hundredths of a millimetre, millimetres and inches, checks custom sizes against
+// the device's limits and writes the summary text and picture the windows show.
+#include "dialogs/paper_size.h"
+
+#include <cstdio>
+#include <span>
+#include <utility>
+
+#include "core/pending.h"
+#include "core/plugin_state.h"
+
+namespace plugin {
+namespace {
+
+constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kMediaFamily = "Morrow-Media";
+constexpr const char* kIntValue = "CurrentIntValue";
+constexpr const char* kFloatValue = "CurrentFloatValue";
+constexpr const char* kTextValue = "CurrentTextValue";
+
+constexpr float kMillimetresPerInch = 25.4f;
+constexpr int kCustomSize = 35;     // "AdvPaperSize" option of the custom size
+constexpr int kFirstTabStock = 31;  // "AdvPaperType" 31 to 34 are the tab stocks
+constexpr int kLastTabStock = 34;
+constexpr int kNotFromDevice = 6;  // "PaperInDeviceMedia" when no loaded medium matches
+constexpr const char* kSummaryLine = "&#13;- ";  // markup line break, then the next item
+
+// Failure texts shared by several routines; each follows "<routine>() - ".
+constexpr const char* kCannotFindFeature = "Cannot find feature ";
+constexpr const char* kCannotGetPaperValues = "Cannot get Paper values";
+constexpr const char* kCannotSetMediaValues = "Cannot set media values";
+
+// Custom size limits of the device. A size is accepted when it lies in either class.
+struct SideLimits {
+  float widthMin;
+  float widthMax;
+  float heightMin;
+  float heightMax;
+};
+
+struct SizeClass {
+  SideLimits inches;
+  SideLimits millimetres;
+};
+
+constexpr SizeClass kCustomSizeClasses[] = {
+    {{3.93f, 13.0f, 5.82f, 13.0f}, {100.0f, 330.2f, 148.0f, 330.2f}},
+    {{5.82f, 13.0f, 5.82f, 26.0f}, {148.0f, 330.2f, 148.0f, 660.4f}},
+};
+
+constexpr const char* kInchRangeFormat =
+    "%s (%.2f\" - %.2f\"), %s (%.2f\" - %.2f\")\n%s (%.2f\" - %.2f\"), %s (%.2f\" - %.2f\")";
+constexpr const char* kMillimetreRangeFormat =
+    "%s (%.2f - %.2f mm), %s (%.2f - %.2f mm)\n%s (%.2f - %.2f mm), %s (%.2f - %.2f mm)";
+
+// The features holding a custom size in one unit, and the unit's word in the summary.
+struct UnitFeatures {
+  const char* width;
+  const char* height;
+  const char* unitWord;
+};
+
+constexpr UnitFeatures kInchFeatures = {"PaperWidthInches", "PaperHeightInches", "Inches"};
+constexpr UnitFeatures kMillimetreFeatures = {"PaperWidthMM", "PaperHeightMM", "mm"};
+
+const UnitFeatures& UnitsFor(bool millimetres) {
+  return millimetres ? kMillimetreFeatures : kInchFeatures;
+}
+
+// Summary picture: the base picture is the colour plus an offset that depends on the type; the
+// overlay is the type plus one, or 0 for types that have no overlay.
+struct PictureRow {
+  std::span<const int> types;
+  int colourOffset;
+  bool typeOverlay;
+};
+
+constexpr int kCoatedTypes[] = {3, 12, 14, 16, 18, 26, 28, 30};
+constexpr int kTransparencyTypes[] = {10};
+constexpr int kEnvelopeTypes[] = {24};
+constexpr int kTabStockTypes[] = {31, 32, 33, 34};
+constexpr int kOtherTypes[] = {35};
+
+constexpr PictureRow kPictureRows[] = {
+    {kCoatedTypes, 61, true},   {kTransparencyTypes, 21, false}, {kEnvelopeTypes, 1, false},
+    {kTabStockTypes, 81, true}, {kOtherTypes, 41, false},
+};
+constexpr PictureRow kAnyOtherType = {{}, 41, true};
+
+// A dialog (or the custom part of one) and the features its opening remembers.
+struct PaperDialog {
+  const char* feature;
+  std::span<const char* const> members;
+};
+
+constexpr const char* kAdvancedMembers[] = {"AdvPaperSize", "AdvPaperType",  "AdvPaperColor",
+                                            "AdvPaperTray", "MediaSizeXDim", "MediaSizeYDim"};
+constexpr const char* kCustomMembers[] = {"PaperWidthMM",      "PaperHeightMM", "PaperWidthInches",
+                                          "PaperHeightInches", "MediaSizeXDim", "MediaSizeYDim"};
+
+constexpr PaperDialog kAdvancedDialog = {"Advanced Paper Selection Dialog", kAdvancedMembers};
+constexpr PaperDialog kCustomPart = {"Custom Paper Frame", kCustomMembers};
+
+// Every feature that shows the media summary, written in this order.
+constexpr const char* kSummaryFeatures[] = {
+    "Media Summary Menu", "Add Covers Job Reference Summary", "Add Inserts Job Reference Summary",
+    "Add Exceptions Job Reference Summary"};
+
+constexpr const char* kOutOfRangeMessage =
+    "The paper size value is out of the range supported by this device.";
+constexpr const char* kSwitchSizesMessage =
+    "The paper size must always be defined such that the Width is less than or equal to the "
+    "Height.  The values you have entered will be switched.";
+
+// The "PaperUnits" value that the custom size features were last converted to.
+int lastPaperUnits = 0;
+
+void Fail(const char* routine, const std::string& what) {
+  LogMessage(2, kCategory, std::string(routine) + "() - " + what);
+}
+
+void Warn(const char* message, const char* caption) {
+  const UnicodeString translatedCaption = Translate(caption);
+  RequestPopupDialog("Warning", Translate(message), &translatedCaption, nullptr, nullptr);
+}
+
+template <typename... Values>
+std::string Format(const char* format, Values... values) {
+  const int length = std::snprintf(nullptr, 0, format, values...);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, values...);
+  return text;
+}
+
+int ReadInt(const char* feature, int fallback) {
+  int value = fallback;
+  GetFeatureIntValue(feature, kIntValue, value);
+  return value;
+}
+
+bool IsTabStock(int paperType) { return paperType >= kFirstTabStock && paperType <= kLastTabStock; }
+
+std::string CurrentDisplayText(const char* name) {
+  std::string text;
+  MasterFeatureList* features = GetMasterFeatureList();
+  Feature* feature = features ? features->FindFeature(name) : nullptr;
+  if (FeatureOption* option = feature ? feature->CurrentOption() : nullptr)
+    option->GetTextProperty("DisplayText", text);
+  return text;
+}
+
+AttributeMap MemberMap(const PaperDialog& dialog) {
+  AttributeMap members;
+  for (const char* member : dialog.members) members[member];
+  return members;
+}
+
+bool ShowDialog(const PaperDialog& dialog, bool visible, const char* routine) {
+  if (SetFeatureBoolValue(dialog.feature, "Visibility", visible)) return true;
+  Fail(routine, std::string(kCannotFindFeature) + dialog.feature);
+  return false;
+}
+
+// The custom size in the unit the user works in.
+struct CustomSize {
+  bool millimetres;
+  float width;
+  float height;
+};
+
+bool ReadCustomSize(const char* routine, CustomSize& size) {
+  int units = 0;
+  if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) {
+    Fail(routine, std::string(kCannotFindFeature) + "PaperUnits");
+    return false;
+  }
+  size.millimetres = units != 0;
+  const UnitFeatures& features = UnitsFor(size.millimetres);
+  if (!GetFeatureFloatValue(features.width, kFloatValue, size.width) ||
+      !GetFeatureFloatValue(features.height, kFloatValue, size.height)) {
+    Fail(routine, kCannotGetPaperValues);
+    return false;
+  }
+  return true;
+}
+
+// Choosing a tab stock after another type opens the pre-cut tab setup once; never while the
+// device is queried, since the device then says which tabs are loaded.
+void FollowPreCutTabChoice(int paperType) {
+  bool& armed = State().preCutTabDialogArmed;
+  if (ReadInt("BiDiActivation", 0) != 0) armed = false;
+  if (armed && IsTabStock(paperType)) {
+    armed = false;
+    pending::InvokePreCutTabSetupDialog();
+  } else if (!armed && !IsTabStock(paperType)) {
+    armed = true;
+  }
+}
+
+void UpdateMediaSummaryText() {
+  // Size: a custom size shows its dimensions; a standard size brings the size features up to date.
+  std::string summary = "- " + CurrentDisplayText("AdvPaperSize");
+  if (ReadInt("AdvPaperSize", -1) == kCustomSize) {
+    const UnitFeatures& units = UnitsFor(ReadInt("PaperUnits", 0) != 0);
+    float width = 0.0f, height = 0.0f;
+    GetFeatureFloatValue(units.width, kFloatValue, width);
+    GetFeatureFloatValue(units.height, kFloatValue, height);
+    summary += Format(" [%.2f x %.2f %s]", width, height, Translate(units.unitWord).c_str());
+  } else {
+    UpdateAdvancedSizePaperSettings();
+  }
+
+  // Type and colour when the printer picks the tray by them, else the tray.
+  const int paperType = ReadInt("AdvPaperType", 0);
+  if (ReadInt("AdvPaperTray", 0) == 0) {
+    summary += kSummaryLine + CurrentDisplayText("AdvPaperType");
+    if (IsTabStock(paperType))
+      summary += " (" + std::to_string(ReadInt("NumberInSequence", 0)) + ")";
+    summary += kSummaryLine + CurrentDisplayText("AdvPaperColor");
+  } else {
+    summary += kSummaryLine + CurrentDisplayText("AdvPaperTray");
+  }
+
+  FollowPreCutTabChoice(paperType);
+
+  for (const char* feature : kSummaryFeatures) {
+    if (!SetFeatureTextValue(feature, kTextValue, summary)) {
+      Fail("UpdateMediaSummary", "Cannot update Summary Menu features");
+      return;
+    }
+  }
+  SetMediaSummaryPicture();
+  pending::UpdateFinishingSummary();
+  pending::DefaultTrimLengthSetup();
+  if (ReadInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
+}
+
+void OpenCustomPaperDialog() {
+  SaveCurrentFeatureValues(MemberMap(kCustomPart));
+  SetFeatureTextValue("Custom Paper Inches Range", kTextValue, CustomSizeRangeText(false));
+  SetFeatureTextValue("Custom Paper MM Range", kTextValue, CustomSizeRangeText(true));
+  // A custom size just taken from a device tray needs no entry: the part stays as it is once.
+  bool& showFrame = State().showCustomPaperFrame;
+  if (showFrame) {
+    ShowDialog(kCustomPart, true, "InvokeCustomPaperDialog");
+  } else {
+    showFrame = true;
+  }
+}
+
+void ConfirmCustomPaperDialog() {
+  constexpr const char* kRoutine = "CustomPaperDialogOK";
+  ShowDialog(kCustomPart, false, kRoutine);
+  CustomSize size;
+  if (!ReadCustomSize(kRoutine, size)) return;
+
+  const UnitFeatures& current = UnitsFor(size.millimetres);
+  if (size.width > size.height) {
+    std::swap(size.width, size.height);
+    SetFeatureFloatValue(current.width, kFloatValue, size.width);
+    SetFeatureFloatValue(current.height, kFloatValue, size.height);
+    Warn(kSwitchSizesMessage, "Switch Sizes");
+  }
+
+  // The other unit and the hundredths, always from the millimetre values.
+  float widthMM = size.width, heightMM = size.height;
+  float otherWidth, otherHeight;
+  if (size.millimetres) {
+    otherWidth = InchesFromMillimetres(size.width);
+    otherHeight = InchesFromMillimetres(size.height);
+  } else {
+    widthMM = otherWidth = MillimetresFromInches(size.width);
+    heightMM = otherHeight = MillimetresFromInches(size.height);
+  }
+  const UnitFeatures& other = UnitsFor(!size.millimetres);
+  if (!SetFeatureIntValue("MediaSizeXDim", kIntValue, HundredthsFromMillimetres(widthMM)) ||
+      !SetFeatureIntValue("MediaSizeYDim", kIntValue, HundredthsFromMillimetres(heightMM)) ||
+      !SetFeatureFloatValue(other.width, kFloatValue, otherWidth) ||
+      !SetFeatureFloatValue(other.height, kFloatValue, otherHeight)) {
+    Fail(kRoutine, kCannotSetMediaValues);
+    return;
+  }
+  UpdateMediaSummaryText();
+}
+
+void ValidateCustomPaperDialog() {
+  constexpr const char* kRoutine = "CustomPaperDialogValidate";
+  CustomSize size;
+  if (!ReadCustomSize(kRoutine, size)) return;
+  if (!CustomSizeInRange(size.width, size.height, size.millimetres)) {
+    Fail(kRoutine, size.millimetres ? "Invalid custom paper size (mm)"
+                                    : "Invalid custom paper size (Inches)");
+    Warn(kOutOfRangeMessage, "Out of Range");
+    return;
+  }
+  ConfirmCustomPaperDialog();
+}
+
+void CancelCustomPaperDialog() {
+  ShowDialog(kCustomPart, false, "CustomPaperDialogCancel");
+  RestoreOriginalFeatureValues(MemberMap(kCustomPart));
+  UpdateMediaSummaryText();
+}
+
+// Converts the custom size into the unit just chosen; the hundredths stay as they are.
+void ConvertCustomPaperUnits() {
+  if (ReadInt("AdvPaperSize", -1) != kCustomSize) return;
+  int units = 0;
+  if (!GetFeatureIntValue("PaperUnits", kIntValue, units) || units == lastPaperUnits) return;
+  const bool toMillimetres = units != 0;
+  const UnitFeatures& from = UnitsFor(!toMillimetres);
+  const UnitFeatures& to = UnitsFor(toMillimetres);
+  float width, height;
+  if (GetFeatureFloatValue(from.width, kFloatValue, width) &&
+      GetFeatureFloatValue(from.height, kFloatValue, height)) {
+    auto convert = toMillimetres ? MillimetresFromInches : InchesFromMillimetres;
+    SetFeatureFloatValue(to.width, kFloatValue, convert(width));
+    SetFeatureFloatValue(to.height, kFloatValue, convert(height));
+  }
+  lastPaperUnits = units;
+}
+
+void OpenAdvancedPaperDialog() {
+  SaveCurrentFeatureValues(MemberMap(kAdvancedDialog));
+  ShowDialog(kAdvancedDialog, true, "InvokeAdvancedPaperDialog");
+}
+
+// Closing the dialog keeps the choice, or puts back what was in force when it opened; the
+// summary follows either way, even when the dialog feature is missing.
+void CloseAdvancedPaperDialog(bool keep, const char* routine) {
+  ShowDialog(kAdvancedDialog, false, routine);
+  if (!keep) RestoreOriginalFeatureValues(MemberMap(kAdvancedDialog));
+  UpdateMediaSummaryText();
+}
+
+}  // namespace
+
+float MillimetresFromInches(float inches) { return inches * kMillimetresPerInch; }
+
+float InchesFromMillimetres(float millimetres) { return millimetres / kMillimetresPerInch; }
+
+int HundredthsFromMillimetres(float millimetres) {
+  // The product is taken in double precision from the single-precision millimetres, so
+  // 215.899994 mm gives 21589, not the 21590 that rounding the product to a float would give.
+  return static_cast<int>(static_cast<double>(millimetres) * 100.0);
+}
+
+bool CustomSizeInRange(float width, float height, bool millimetres) {
+  if (width > height) std::swap(width, height);
+  for (const SizeClass& sizeClass : kCustomSizeClasses) {
+    const SideLimits& limits = millimetres ? sizeClass.millimetres : sizeClass.inches;
+    if (width >= limits.widthMin && width <= limits.widthMax && height >= limits.heightMin &&
+        height <= limits.heightMax)
+      return true;
+  }
+  return false;
+}
+
+std::string CustomSizeRangeText(bool millimetres) {
+  const std::string width = Translate("Width:");
+  const std::string height = Translate("Height:");
+  const SideLimits& first =
+      millimetres ? kCustomSizeClasses[0].millimetres : kCustomSizeClasses[0].inches;
+  const SideLimits& second =
+      millimetres ? kCustomSizeClasses[1].millimetres : kCustomSizeClasses[1].inches;
+  return Format(millimetres ? kMillimetreRangeFormat : kInchRangeFormat, width.c_str(),
+                first.widthMin, first.widthMax, height.c_str(), first.heightMin, first.heightMax,
+                width.c_str(), second.widthMin, second.widthMax, height.c_str(), second.heightMin,
+                second.heightMax);
+}
+
+MediaPicture SummaryPictureFor(int paperType, int paperColor) {
+  const PictureRow* row = &kAnyOtherType;
+  for (const PictureRow& candidate : kPictureRows) {
+    for (int type : candidate.types) {
+      if (type == paperType) row = &candidate;
+    }
+  }
+  return {paperColor + row->colourOffset, row->typeOverlay ? paperType + 1 : 0};
+}
+
+void UpdateAdvancedSizePaperSettings() {
+  constexpr const char* kRoutine = "UpdateAdvancedSizePaperSettings";
+  MasterFeatureList* features = GetMasterFeatureList();
+  Feature* sizeFeature = features ? features->FindFeature("AdvPaperSize") : nullptr;
+  int size = 0;
+  if (!sizeFeature || !sizeFeature->GetIntProperty(kIntValue, size)) {
+    Fail(kRoutine, std::string(kCannotFindFeature) + "AdvPaperSize");
+    return;
+  }
+  if (size == kCustomSize) {
+    OpenCustomPaperDialog();
+    return;
+  }
+  FeatureOption* option = sizeFeature->CurrentOption();
+  if (!option) {
+    Fail(kRoutine, "Cannot find option for feature AdvPaperSize");
+    return;
+  }
+
+  // A keyword the size table does not know leaves the size features as they are.
+  std::string keyword;
+  option->GetTextProperty("OTIFCommand", keyword);
+  const AbstractMediaLookup* lookup = State().mediaLookup;
+  int x = 0, y = 0;
+  float widthInches = 0.0f, heightInches = 0.0f;
+  if (!lookup || !lookup->DimensionsForSizeName(kMediaFamily, keyword, x, y) ||
+      !lookup->InchesForSizeName(kMediaFamily, keyword, widthInches, heightInches))
+    return;
+
+  if (!SetFeatureIntValue("MediaSizeXDim", kIntValue, x) ||
+      !SetFeatureIntValue("MediaSizeYDim", kIntValue, y) ||
+      !SetFeatureFloatValue("PaperWidthMM", kFloatValue, static_cast<float>(x) / 100.0f) ||
+      !SetFeatureFloatValue("PaperHeightMM", kFloatValue, static_cast<float>(y) / 100.0f) ||
+      !SetFeatureFloatValue("PaperWidthInches", kFloatValue, widthInches) ||
+      !SetFeatureFloatValue("PaperHeightInches", kFloatValue, heightInches))
+    Fail(kRoutine, kCannotSetMediaValues);
+}
+
+void SetMediaSummaryPicture() {
+  const MediaPicture picture =
+      SummaryPictureFor(ReadInt("AdvPaperType", 0), ReadInt("AdvPaperColor", 0));
+  SetFeatureIntValue("SummaryMediaBase", kIntValue, picture.base);
+  SetFeatureIntValue("SummaryMediaOverlay", kIntValue, picture.overlay);
+}
+
+void SelectDeviceMediaEntry() {
+  const int size = ReadInt("AdvPaperSize", -1);
+  const int type = ReadInt("AdvPaperType", -1);
+  const int color = ReadInt("AdvPaperColor", -1);
+  int position = kNotFromDevice;
+  if (const DeviceMediaList* media = State().deviceMedia) {
+    for (std::size_t k = 0; k < media->size(); ++k) {
+      const BiDiMediaEntry* entry = (*media)[k].get();
+      if (entry && entry->sizeIndex == size && entry->typeIndex == type &&
+          entry->colorIndex == color) {
+        position = static_cast<int>(k);
+        break;
+      }
+    }
+  }
+  SetFeatureIntValue("PaperInDeviceMedia", kIntValue, position);
+}
+
+}  // namespace plugin
+
+PLUGIN_EXPORT void UpdateMediaSummary() { plugin::UpdateMediaSummaryText(); }
+PLUGIN_EXPORT void InvokeCustomPaperDialog() { plugin::OpenCustomPaperDialog(); }
+PLUGIN_EXPORT void CustomPaperDialogValidate() { plugin::ValidateCustomPaperDialog(); }
+PLUGIN_EXPORT void CustomPaperDialogOK() { plugin::ConfirmCustomPaperDialog(); }
+PLUGIN_EXPORT void CustomPaperDialogCancel() { plugin::CancelCustomPaperDialog(); }
+PLUGIN_EXPORT void InvokeAdvancedPaperDialog() { plugin::OpenAdvancedPaperDialog(); }
+PLUGIN_EXPORT void AdvancedPaperDialogOK() {
+  plugin::CloseAdvancedPaperDialog(true, "AdvancedPaperDialogOK");
+}
+PLUGIN_EXPORT void AdvancedPaperDialogCancel() {
+  plugin::CloseAdvancedPaperDialog(false, "AdvancedPaperDialogCancel");
+}
+PLUGIN_EXPORT void ConvertMediaUnits() { plugin::ConvertCustomPaperUnits(); }
