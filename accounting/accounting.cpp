@@ -103,18 +103,6 @@ bool IsBlank(const std::string& text) {
   return !text.empty() && text.find_first_not_of(kBlankCharacters) == std::string::npos;
 }
 
-int ReadInt(const char* feature, int fallback = 0) {
-  int value = fallback;
-  GetFeatureIntValue(feature, "CurrentIntValue", value);
-  return value;
-}
-
-std::string ReadText(const char* feature) {
-  std::string text;
-  GetFeatureTextValue(feature, "CurrentTextValue", text);
-  return text;
-}
-
 void SetSensitive(const char* feature, bool sensitive) {
   SetFeatureBoolValue(feature, "Sensitivity", sensitive);
 }
@@ -161,11 +149,11 @@ bool RequiredIdentifiersPresent(int system) {
   const RequiredIdentifiers* row = FindRow(kRequiredIdentifiers, system);
   if (!row) return true;
   for (const char* name : row->required) {
-    std::string text = ReadText(name);
+    std::string text = FeatureText(name);
     if (text.empty() || IsBlank(text)) return false;
   }
   for (const char* name : row->optional) {
-    if (IsBlank(ReadText(name))) return false;
+    if (IsBlank(FeatureText(name))) return false;
   }
   return true;
 }
@@ -182,18 +170,18 @@ std::string GetDefaultUserName() {
 }
 
 void EncryptUserIdField() {
-  SetFeatureBoolValue("JBAUserID", "Encrypted", ReadInt("ConcealUserID") == 1);
+  SetFeatureBoolValue("JBAUserID", "Encrypted", FeatureInt("ConcealUserID") == 1);
 }
 
 void EncryptAccountIdField() {
-  SetFeatureBoolValue("JBAAccountID", "Encrypted", ReadInt("ConcealAccount") == 1);
+  SetFeatureBoolValue("JBAAccountID", "Encrypted", FeatureInt("ConcealAccount") == 1);
 }
 
 void EnableSetupOk() {
   EncryptUserIdField();
   EncryptAccountIdField();
   bool met = true;
-  if (ReadInt("AcctPrompt") == 1) {
+  if (FeatureInt("AcctPrompt") == 1) {
     SetSensitive("JBABillPasscode", true);
     met = RequiredIdentifiersPresent(State().accountingSystem);
   }
@@ -216,11 +204,11 @@ void SwapDefaultModeBoxes() {
   }
   const bool usesUserId = system >= 1 && system <= 3;
   if (usesUserId) {
-    if (ReadText("JBAUserID").empty())
+    if (FeatureText("JBAUserID").empty())
       SetFeatureTextValue("JBAUserID", "CurrentTextValue", GetDefaultUserName());
     SetSensitive("JBAUserPasscode", true);
   }
-  SetSensitive("JBABillPasscode", system != 0 && !ReadText("JBABillID").empty());
+  SetSensitive("JBABillPasscode", system != 0 && !FeatureText("JBABillID").empty());
 }
 
 void SwapPromptModeBoxes() {
@@ -232,7 +220,7 @@ void SwapPromptModeBoxes() {
 }
 
 void PromptTypeChanged() {
-  if (ReadInt("AcctPrompt") == 1) {
+  if (FeatureInt("AcctPrompt") == 1) {
     SwapDefaultModeBoxes();
   } else {
     SwapPromptModeBoxes();
@@ -258,8 +246,8 @@ void CheckSystem() {
 }
 
 void ShowPrompt() {
-  if (!ReadText("JBAUserID").empty()) EncryptUserIdField();
-  if (!ReadText("JBAAccountID").empty()) EncryptAccountIdField();
+  if (!FeatureText("JBAUserID").empty()) EncryptUserIdField();
+  if (!FeatureText("JBAAccountID").empty()) EncryptAccountIdField();
   CheckPromptOk();
   SetFeatureBoolValue(kPromptDialog, "Visibility", true);
 }
@@ -318,7 +306,7 @@ PLUGIN_EXPORT void EnableAcctSetupOK() { plugin::EnableSetupOk(); }
 PLUGIN_EXPORT void CheckJBAOKButton() { plugin::CheckPromptOk(); }
 
 PLUGIN_EXPORT void JBAAudAcctTypeSet() {
-  if (plugin::ReadInt("AcctType", -1) == 0) SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
+  if (plugin::FeatureInt("AcctType", -1) == 0) SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
   plugin::CheckPromptOk();
 }
 

@@ -21,12 +21,6 @@ constexpr const char* kNUpPlugin = "v5lib/libNUpPlugin.so";
 
 void Log(int level, const char* category, const std::string& text) { LogMessage(level, category, text); }
 
-int ReadInt(const char* feature, int fallback = 0) {
-  int value = fallback;
-  GetFeatureIntValue(feature, "CurrentIntValue", value);
-  return value;
-}
-
 std::string FormatFloat(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%5.2f", static_cast<double>(value));
@@ -110,7 +104,7 @@ void RespoolPageSize(PDLWriter& writer) {
   Log(4, "DriverPageDim",
       "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
 
-  const int rotate = ReadInt("Orientation") == 2 ? 1 : 0;
+  const int rotate = FeatureInt("Orientation") == 2 ? 1 : 0;
   if (!writer.RespoolToPageSize(appWidth, appHeight, driverWidth, driverHeight, rotate))
     Log(2, "AppPageDim", "ReSpooling Application to Driver Page Size Fails:");
 }
@@ -162,8 +156,8 @@ bool MainPrint() {
   }
 
   const int inputType = writer->InputFileType();
-  const int pageLayout = ReadInt("PageLayout");
-  const int nUp = ReadInt("NUpSetting");
+  const int pageLayout = FeatureInt("PageLayout");
+  const int nUp = FeatureInt("NUpSetting");
   const ImagingPluginList plugins = ChooseImagingPlugins(inputType, pageLayout, nUp);
   writer->PassInputThrough(0);
 

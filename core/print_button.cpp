@@ -36,12 +36,6 @@ constexpr int kJobTypeSecure = 1;
 constexpr int kJobTypeSaved = 4;
 constexpr int kJobTypeFax = 5;
 
-int ReadInt(const char* feature, int fallback = 0) {
-  int value = fallback;
-  GetFeatureIntValue(feature, "CurrentIntValue", value);
-  return value;
-}
-
 // Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
 // second press of Print (after a prompt was answered) does not encode the encoded text again.
 bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
@@ -74,10 +68,10 @@ AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int co
 void PrintButton() {
   PluginState& state = State();
   GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
-  const int acctPrompt = ReadInt("AcctPrompt");
-  const int jobType = ReadInt("JobType");
+  const int acctPrompt = FeatureInt("AcctPrompt");
+  const int jobType = FeatureInt("JobType");
   const int colorAdjustment = state.accountingSystem != 0 && !state.accountingConfirmed
-                                  ? ReadInt("ColorAdjustment")
+                                  ? FeatureInt("ColorAdjustment")
                                   : 0;
 
   switch (DecideAccounting(state.accountingSystem, acctPrompt, colorAdjustment, jobType,
@@ -95,7 +89,7 @@ void PrintButton() {
 
   switch (jobType) {
     case kJobTypeSaved:
-      if (ReadInt("SaveSecureJob") == 1 && ReadInt("PromptForSavedPassCode") == 1) {
+      if (FeatureInt("SaveSecureJob") == 1 && FeatureInt("PromptForSavedPassCode") == 1) {
         InvokeSavedJobDialog();
         return;
       }
@@ -109,7 +103,7 @@ void PrintButton() {
       break;
     }
     case kJobTypeSecure:
-      if (ReadInt("PromptForPassCode") == 1) {
+      if (FeatureInt("PromptForPassCode") == 1) {
         InvokeSecureDialog();
         return;
       }

@@ -104,12 +104,6 @@ void HideOptionZero(const DialogRow& row) {
     none->SetBoolProperty("Visibility", false);
 }
 
-std::string ReadText(const char* feature) {
-  std::string text;
-  GetFeatureTextValue(feature, "CurrentTextValue", text);
-  return text;
-}
-
 void Invoke(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
   SaveCurrentFeatureValues(MemberMap(row));
@@ -121,7 +115,7 @@ void Invoke(DialogId id, const char* callback) {
 void Ok(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
   if (row.rule == DialogRule::SecurePasscode) {
-    const bool valid = ValidateSecurePrintPasscode(ReadText("PassCode"), ReadText("ConfirmPass"));
+    const bool valid = ValidateSecurePrintPasscode(FeatureText("PassCode"), FeatureText("ConfirmPass"));
     SetFeatureIntValue("PromptForPassCode", "CurrentIntValue", valid ? 0 : 1);
     if (!valid) return;
   }
@@ -129,8 +123,8 @@ void Ok(DialogId id, const char* callback) {
     int protect = 0;
     GetFeatureIntValue("SaveSecureJob", "CurrentIntValue", protect);
     if (protect == 1) {
-      const bool valid = ValidateSecurePrintPasscode(ReadText("SecureSavedPassCode"),
-                                                     ReadText("SecureSavedConfirmPass"));
+      const bool valid = ValidateSecurePrintPasscode(FeatureText("SecureSavedPassCode"),
+                                                     FeatureText("SecureSavedConfirmPass"));
       SetFeatureIntValue("PromptForSavedPassCode", "CurrentIntValue", valid ? 0 : 1);
       if (!valid) return;
     }

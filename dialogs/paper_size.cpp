@@ -134,12 +134,6 @@ std::string Format(const char* format, Values... values) {
   return text;
 }
 
-int ReadInt(const char* feature, int fallback) {
-  int value = fallback;
-  GetFeatureIntValue(feature, kIntValue, value);
-  return value;
-}
-
 bool IsTabStock(int paperType) { return paperType >= kFirstTabStock && paperType <= kLastTabStock; }
 
 std::string CurrentDisplayText(const char* name) {
@@ -190,7 +184,7 @@ bool ReadCustomSize(const char* routine, CustomSize& size) {
 // device is queried, since the device then says which tabs are loaded.
 void FollowPreCutTabChoice(int paperType) {
   bool& armed = State().preCutTabDialogArmed;
-  if (ReadInt("BiDiActivation", 0) != 0) armed = false;
+  if (FeatureInt("BiDiActivation", 0) != 0) armed = false;
   if (armed && IsTabStock(paperType)) {
     armed = false;
     pending::InvokePreCutTabSetupDialog();
@@ -202,8 +196,8 @@ void FollowPreCutTabChoice(int paperType) {
 void UpdateMediaSummaryText() {
   // Size: a custom size shows its dimensions; a standard size brings the size features up to date.
   std::string summary = "- " + CurrentDisplayText("AdvPaperSize");
-  if (ReadInt("AdvPaperSize", -1) == kCustomSize) {
-    const UnitFeatures& units = UnitsFor(ReadInt("PaperUnits", 0) != 0);
+  if (FeatureInt("AdvPaperSize", -1) == kCustomSize) {
+    const UnitFeatures& units = UnitsFor(FeatureInt("PaperUnits", 0) != 0);
     float width = 0.0f, height = 0.0f;
     GetFeatureFloatValue(units.width, kFloatValue, width);
     GetFeatureFloatValue(units.height, kFloatValue, height);
@@ -213,11 +207,11 @@ void UpdateMediaSummaryText() {
   }
 
   // Type and colour when the printer picks the tray by them, else the tray.
-  const int paperType = ReadInt("AdvPaperType", 0);
-  if (ReadInt("AdvPaperTray", 0) == 0) {
+  const int paperType = FeatureInt("AdvPaperType", 0);
+  if (FeatureInt("AdvPaperTray", 0) == 0) {
     summary += kSummaryLine + CurrentDisplayText("AdvPaperType");
     if (IsTabStock(paperType))
-      summary += " (" + std::to_string(ReadInt("NumberInSequence", 0)) + ")";
+      summary += " (" + std::to_string(FeatureInt("NumberInSequence", 0)) + ")";
     summary += kSummaryLine + CurrentDisplayText("AdvPaperColor");
   } else {
     summary += kSummaryLine + CurrentDisplayText("AdvPaperTray");
@@ -234,7 +228,7 @@ void UpdateMediaSummaryText() {
   SetMediaSummaryPicture();
   pending::UpdateFinishingSummary();
   pending::DefaultTrimLengthSetup();
-  if (ReadInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
+  if (FeatureInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
 }
 
 void OpenCustomPaperDialog() {
@@ -306,7 +300,7 @@ void CancelCustomPaperDialog() {
 
 // Converts the custom size into the unit just chosen; the hundredths stay as they are.
 void ConvertCustomPaperUnits() {
-  if (ReadInt("AdvPaperSize", -1) != kCustomSize) return;
+  if (FeatureInt("AdvPaperSize", -1) != kCustomSize) return;
   int units = 0;
   if (!GetFeatureIntValue("PaperUnits", kIntValue, units) || units == lastPaperUnits) return;
   const bool toMillimetres = units != 0;
@@ -421,15 +415,15 @@ void UpdateAdvancedSizePaperSettings() {
 
 void SetMediaSummaryPicture() {
   const MediaPicture picture =
-      SummaryPictureFor(ReadInt("AdvPaperType", 0), ReadInt("AdvPaperColor", 0));
+      SummaryPictureFor(FeatureInt("AdvPaperType", 0), FeatureInt("AdvPaperColor", 0));
   SetFeatureIntValue("SummaryMediaBase", kIntValue, picture.base);
   SetFeatureIntValue("SummaryMediaOverlay", kIntValue, picture.overlay);
 }
 
 void SelectDeviceMediaEntry() {
-  const int size = ReadInt("AdvPaperSize", -1);
-  const int type = ReadInt("AdvPaperType", -1);
-  const int color = ReadInt("AdvPaperColor", -1);
+  const int size = FeatureInt("AdvPaperSize", -1);
+  const int type = FeatureInt("AdvPaperType", -1);
+  const int color = FeatureInt("AdvPaperColor", -1);
   int position = kNotFromDevice;
   if (const DeviceMediaList* media = State().deviceMedia) {
     for (std::size_t k = 0; k < media->size(); ++k) {
