@@ -23,9 +23,9 @@ constexpr const char* kShortPasscode =
     "The passcode must be at least 4 characters long or left blank if it is not required.";
 
 // The features the set-up dialog saves on opening and restores on cancel.
-constexpr const char* kSetupMembers[] = {"JBAEnabled",   "AcctPrompt",   "ConcealUserID",
-                                         "ConcealAccount", "JBAUserID",  "JBAAccountID",
-                                         "JBABillID",    "JBAUserPasscode", "JBABillPasscode"};
+constexpr const char* kSetupMembers[] = {"JBAEnabled",     "AcctPrompt",      "ConcealUserID",
+                                         "ConcealAccount", "JBAUserID",       "JBAAccountID",
+                                         "JBABillID",      "JBAUserPasscode", "JBABillPasscode"};
 
 // Identifiers each accounting system needs: present and not blank, or, when given, not blank.
 struct RequiredIdentifiers {
@@ -132,7 +132,8 @@ const Row* FindRow(const Row (&rows)[N], int system) {
 }  // namespace
 
 int ValidateAccountingField(const std::string& feature) {
-  const bool identifier = feature == "JBAUserID" || feature == "JBAAccountID" || feature == "JBABillID";
+  const bool identifier =
+      feature == "JBAUserID" || feature == "JBAAccountID" || feature == "JBABillID";
   const bool passcode = feature == "JBAUserPasscode" || feature == "JBABillPasscode";
   if (!identifier && !passcode) return -4;
   std::string text;
@@ -188,7 +189,9 @@ void EnableSetupOk() {
   SetSensitive(kSetupOk, met);
 }
 
-void CheckPromptOk() { SetSensitive(kPromptOk, RequiredIdentifiersPresent(State().accountingSystem)); }
+void CheckPromptOk() {
+  SetSensitive(kPromptOk, RequiredIdentifiersPresent(State().accountingSystem));
+}
 
 void SwapDefaultModeBoxes() {
   const int system = State().accountingSystem;
@@ -241,7 +244,8 @@ void CheckSystem() {
     SetFeatureBoolValue("AccountingSystemHint", "Visibility", true);
     SetFeatureBoolValue("AcctPromptBox", "Visibility", false);
     if (!SetFeatureBoolValue(kSetupOk, "Sensitivity", true))
-      LogMessage(2, kCategory, "CheckAccountingSystem() - Cannot find feature Accounting OK PushButton");
+      LogMessage(2, kCategory,
+                 "CheckAccountingSystem() - Cannot find feature Accounting OK PushButton");
   }
 }
 
@@ -306,16 +310,18 @@ PLUGIN_EXPORT void EnableAcctSetupOK() { plugin::EnableSetupOk(); }
 PLUGIN_EXPORT void CheckJBAOKButton() { plugin::CheckPromptOk(); }
 
 PLUGIN_EXPORT void JBAAudAcctTypeSet() {
-  if (plugin::FeatureInt("AcctType", -1) == 0) SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
+  if (plugin::FeatureInt("AcctType", -1) == 0)
+    SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
   plugin::CheckPromptOk();
 }
 
 PLUGIN_EXPORT void JBAValidateAcctCodes() {
   plugin::PluginState& state = plugin::State();
   state.accountingConfirmed = true;
-  const char* passcode = state.accountingSystem == 1 || state.accountingSystem == 3 ? "JBAUserPasscode"
-                         : state.accountingSystem == 4                              ? "JBABillPasscode"
-                                                                                    : nullptr;
+  const char* passcode = state.accountingSystem == 1 || state.accountingSystem == 3
+                             ? "JBAUserPasscode"
+                         : state.accountingSystem == 4 ? "JBABillPasscode"
+                                                       : nullptr;
   if (passcode && plugin::ValidateAccountingField(passcode) != 0) {
     plugin::Popup("Warning", plugin::kShortPasscode);
     state.accountingConfirmed = false;

@@ -41,9 +41,10 @@ void AddQueueOptions(CLI::App& command, Common& common) {
   command.add_option("--queue", common.queue,
                      "Queue folder holding the queue's .settings (default "
                      "$XDG_CONFIG_HOME/tessaly/default, created when missing)");
-  command.add_option("-s,--set", common.settings,
-                     "Setting NAME=VALUE; an option list takes the option's Name, its keyword or "
-                     "its index (repeatable)")
+  command
+      .add_option("-s,--set", common.settings,
+                  "Setting NAME=VALUE; an option list takes the option's Name, its keyword or "
+                  "its index (repeatable)")
       ->allow_extra_args(false);
 }
 
@@ -96,9 +97,9 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   if (!user.empty()) arguments["UserName"] = user;
   if (!pageSize.empty()) arguments["PageSize"] = pageSize;
 
-  std::string jobName = !title.empty()             ? title
-                        : inputArgument == "-"     ? std::string("stdin")
-                                                   : input.substr(input.rfind('/') + 1);
+  std::string jobName = !title.empty()         ? title
+                        : inputArgument == "-" ? std::string("stdin")
+                                               : input.substr(input.rfind('/') + 1);
   if (jobName.size() > 4 && jobName.find('.') != std::string::npos)
     jobName = jobName.substr(0, jobName.rfind('.'));
   if (output.empty()) output = session.DefaultJobDestination(jobName, error);
@@ -119,7 +120,8 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   std::string failure = cli::LastFailure();
   if (!spooled.empty()) unlink(spooled.c_str());
   if (failure == "MainPrint() - Cannot load required imaging plugins")
-    return Fail("this input or layout needs an imaging plug-in that is not installed (" + failure + ")");
+    return Fail("this input or layout needs an imaging plug-in that is not installed (" + failure +
+                ")");
   return Fail(failure.empty() ? "the job could not be printed; see the log" : failure);
 }
 
@@ -130,7 +132,8 @@ int Settings(Common& common) {
   if (!session.EnterQueue(common.queue, error)) return Fail(error);
   session.arguments()["DriverMode"] = "GenerateSettings";
   const std::string target = session.queue() + "/.settings";
-  host::SetEndProcessHook([target](int status) { ReportEnd(status, "settings saved to " + target); });
+  host::SetEndProcessHook(
+      [target](int status) { ReportEnd(status, "settings saved to " + target); });
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
   if (!session.ApplySettings(common.settings, error)) return Fail(error, kUsageError);
   if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
@@ -202,8 +205,9 @@ int Features(Common& common, const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"tessaly: print to Tessaly R4410/R4420 production colour printers and manage the "
-               "driver's settings."};
+  CLI::App app{
+      "tessaly: print to Tessaly R4410/R4420 production colour printers and manage the "
+      "driver's settings."};
   app.require_subcommand(1);
   Common common;
 
@@ -234,8 +238,9 @@ int main(int argc, char** argv) {
 
   std::string scriptPath;
   CLI::App* run = app.add_subcommand(
-      "run", "Run a session script (one command a line; see README.md). Exits 0 at its end, 1 at "
-             "the first failed expect, 2 for a script error.");
+      "run",
+      "Run a session script (one command a line; see README.md). Exits 0 at its end, 1 at "
+      "the first failed expect, 2 for a script error.");
   run->add_option("--queue", common.queue, "Queue folder the session runs in");
   AddLogOptions(*run, common);
   run->add_option("script", scriptPath, "Script file, or - for standard input")->required();

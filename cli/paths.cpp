@@ -77,7 +77,9 @@ bool FindInstallPaths(InstallPaths& paths, std::string& error) {
   return true;
 }
 
-std::string DefaultQueueDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/tessaly/default"; }
+std::string DefaultQueueDirectory() {
+  return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/tessaly/default";
+}
 
 std::string DefaultLogFile() {
   return XdgDirectory("XDG_STATE_HOME", ".local/state") + "/tessaly/tessaly.log";

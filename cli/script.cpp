@@ -122,14 +122,14 @@ class Interpreter {
   int Execute(const std::string& command, const std::string& argument) {
     using Handler = int (Interpreter::*)(const std::string&);
     static const std::map<std::string, Handler> kCommands = {
-        {"mode", &Interpreter::Mode},     {"arg", &Interpreter::Arg},
-        {"input", &Interpreter::Input},   {"output", &Interpreter::Output},
+        {"mode", &Interpreter::Mode},         {"arg", &Interpreter::Arg},
+        {"input", &Interpreter::Input},       {"output", &Interpreter::Output},
         {"settings", &Interpreter::Settings}, {"init", &Interpreter::Init},
-        {"set", &Interpreter::Set},       {"assign", &Interpreter::Assign},
-        {"call", &Interpreter::Call},     {"press", &Interpreter::Press},
-        {"answer", &Interpreter::Answer}, {"get", &Interpreter::Get},
-        {"expect", &Interpreter::Expect}, {"records", &Interpreter::Records},
-        {"ticket", &Interpreter::Ticket}, {"log", &Interpreter::Log},
+        {"set", &Interpreter::Set},           {"assign", &Interpreter::Assign},
+        {"call", &Interpreter::Call},         {"press", &Interpreter::Press},
+        {"answer", &Interpreter::Answer},     {"get", &Interpreter::Get},
+        {"expect", &Interpreter::Expect},     {"records", &Interpreter::Records},
+        {"ticket", &Interpreter::Ticket},     {"log", &Interpreter::Log},
         {"popups", &Interpreter::Popups},
     };
     auto it = kCommands.find(command);

@@ -59,8 +59,8 @@ bool Session::Start(const LogOptions& log, std::string& error) {
     return false;
   }
   void* handle = plugin_;
-  if (!host::BindCallbacks([handle](const std::string& name) { return dlsym(handle, name.c_str()); },
-                           error)) {
+  if (!host::BindCallbacks(
+          [handle](const std::string& name) { return dlsym(handle, name.c_str()); }, error)) {
     error = paths_.description + ": " + error;
     return false;
   }

@@ -69,7 +69,13 @@ class HOST_API AttributeMap {
 };
 
 // Feature types as Feature::Type() reports them; dialogs, buttons, labels and groups are 0.
-enum FeatureType { kFeatureOther = 0, kFeatureOptionList = 1, kFeatureInteger = 2, kFeatureText = 3, kFeatureFloat = 4 };
+enum FeatureType {
+  kFeatureOther = 0,
+  kFeatureOptionList = 1,
+  kFeatureInteger = 2,
+  kFeatureText = 3,
+  kFeatureFloat = 4
+};
 
 // Kinds of generated output text (MasterFeatureList::GenerateOutput).
 enum OutputKind { kOutputPostScriptHeader = 0, kOutputPostScriptSetup = 1, kOutputTicket = 2 };
@@ -144,12 +150,14 @@ HOST_API bool GetFeatureTextValue(const std::string& feature, const std::string&
                                   std::string& out);
 HOST_API bool GetFeatureFloatValue(const std::string& feature, const std::string& property,
                                    float& out);
-HOST_API bool SetFeatureIntValue(const std::string& feature, const std::string& property, int value);
+HOST_API bool SetFeatureIntValue(const std::string& feature, const std::string& property,
+                                 int value);
 HOST_API bool SetFeatureTextValue(const std::string& feature, const std::string& property,
                                   const std::string& value);
 HOST_API bool SetFeatureFloatValue(const std::string& feature, const std::string& property,
                                    float value);
-HOST_API bool SetFeatureBoolValue(const std::string& feature, const std::string& property, bool value);
+HOST_API bool SetFeatureBoolValue(const std::string& feature, const std::string& property,
+                                  bool value);
 HOST_API bool SaveCurrentFeatureValues(const AttributeMap& features);
 HOST_API bool RestoreOriginalFeatureValues(const AttributeMap& features);
 HOST_API void SetFeaturesToDefaults();

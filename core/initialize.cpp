@@ -24,7 +24,13 @@ constexpr const char* kDriverModeTable[] = {"DumpUsage", "GUIPrint", "GenerateSe
                                             "ModifySettings", "NoUIPrint"};
 constexpr int kDriverModeLastIndex = 4;
 
-enum DriverMode { kDumpUsage = 0, kGuiPrint = 1, kGenerateSettings = 2, kModifySettings = 3, kNoUiPrint = 4 };
+enum DriverMode {
+  kDumpUsage = 0,
+  kGuiPrint = 1,
+  kGenerateSettings = 2,
+  kModifySettings = 3,
+  kNoUiPrint = 4
+};
 
 // Characters a saved-job file name cannot hold; each becomes "_".
 constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";
@@ -77,11 +83,14 @@ bool PreparePrintInput() {
     std::string printFile;
     ReadArgument("TargetPrintFile", printFile);
     if (printFile.empty()) {
-      Log(1, "InitializeProductPlugin() - Couldn't determine Print File to fetch Orientation from "
-             "Application");
+      Log(1,
+          "InitializeProductPlugin() - Couldn't determine Print File to fetch Orientation from "
+          "Application");
     } else if (!state.writer->TakeApplicationOrientation(printFile, 0)) {
-      Log(2, "InitializeProductPlugin() - Unable to determine Application Orientation from print "
-             "file: " + printFile);
+      Log(2,
+          "InitializeProductPlugin() - Unable to determine Application Orientation from print "
+          "file: " +
+              printFile);
     }
     return true;
   }
@@ -116,7 +125,8 @@ bool BindingStage(AttributeMap* arguments) {
   bool found;
   const int mode = ReadDriverMode(found);
   if (!found) {
-    LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Couldn't determine driver mode");
+    LogMessage(2, kDriverFeatureCategory,
+               "InitializeProductPlugin() - Couldn't determine driver mode");
     return false;
   }
   if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
@@ -150,7 +160,8 @@ bool DriverModeStage() {
   bool found;
   const int mode = ReadDriverMode(found);
   if (!found) {
-    LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Couldn't determine driver mode");
+    LogMessage(2, kDriverFeatureCategory,
+               "InitializeProductPlugin() - Couldn't determine driver mode");
     return false;
   }
   switch (mode) {

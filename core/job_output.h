@@ -11,7 +11,7 @@
 // Input file types reported by PDLWriter::InputFileType.
 enum InputFileType {
   kInputUnknown = 0,
-  kInputDeviceJob = 1,    // already a device job (PJL / UEL); passed through unchanged
+  kInputDeviceJob = 1,  // already a device job (PJL / UEL); passed through unchanged
   kInputDscPostScript = 2,
   kInputPostScript = 3,
   kInputText = 4,

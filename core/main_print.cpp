@@ -19,7 +19,9 @@ constexpr const char* kPdfPlugin = "v5lib/libPDF2PSPlugin.so";
 constexpr const char* kBookletPlugin = "v5lib/libBookletPlugin.so";
 constexpr const char* kNUpPlugin = "v5lib/libNUpPlugin.so";
 
-void Log(int level, const char* category, const std::string& text) { LogMessage(level, category, text); }
+void Log(int level, const char* category, const std::string& text) {
+  LogMessage(level, category, text);
+}
 
 std::string FormatFloat(float value) {
   char text[32];
@@ -45,7 +47,8 @@ void PutInts(AttributeMap& map, std::initializer_list<const char*> features) {
 // An integer entry only when its read succeeds and the value differs from the default one.
 void PutIntUnlessDefault(AttributeMap& map, const char* name, int defaultValue) {
   int value;
-  if (GetFeatureIntValue(name, "CurrentIntValue", value) && value != defaultValue) map[name] = itoa(value);
+  if (GetFeatureIntValue(name, "CurrentIntValue", value) && value != defaultValue)
+    map[name] = itoa(value);
 }
 
 void FillLayoutMaps(int inputType, int pageLayout, int nUp, AttributeMap& layout,
@@ -93,12 +96,15 @@ void RespoolPageSize(PDLWriter& writer) {
     Log(2, "AppPageDim", "Unable to Get Application Page Size PS Points");
     return;
   }
-  Log(4, "AppPageDim", "The Application PageSize Dimension is :" + itoa(appWidth) + "x" + itoa(appHeight));
+  Log(4, "AppPageDim",
+      "The Application PageSize Dimension is :" + itoa(appWidth) + "x" + itoa(appHeight));
 
   int x = 0, y = 0;
   MasterFeatureList* features = State().features;
-  if (Feature* f = features ? features->FindFeature("MediaSizeXDim") : nullptr) f->GetIntProperty("CurrentIntValue", x);
-  if (Feature* f = features ? features->FindFeature("MediaSizeYDim") : nullptr) f->GetIntProperty("CurrentIntValue", y);
+  if (Feature* f = features ? features->FindFeature("MediaSizeXDim") : nullptr)
+    f->GetIntProperty("CurrentIntValue", x);
+  if (Feature* f = features ? features->FindFeature("MediaSizeYDim") : nullptr)
+    f->GetIntProperty("CurrentIntValue", y);
   const int driverWidth = HundredthsToPoints(x);
   const int driverHeight = HundredthsToPoints(y);
   Log(4, "DriverPageDim",

@@ -25,11 +25,11 @@ struct PromptRule {
 };
 
 constexpr PromptRule kPromptRules[] = {
-    {true, false, false, false},   // 0: always
-    {false, false, false, true},   // 1: never (identifiers stored with the settings)
-    {false, true, false, true},    // 2: colour jobs
-    {false, false, true, true},    // 3: LAN fax jobs
-    {false, true, true, true},     // 4: colour or LAN fax jobs
+    {true, false, false, false},  // 0: always
+    {false, false, false, true},  // 1: never (identifiers stored with the settings)
+    {false, true, false, true},   // 2: colour jobs
+    {false, false, true, true},   // 3: LAN fax jobs
+    {false, true, true, true},    // 4: colour or LAN fax jobs
 };
 
 constexpr int kJobTypeSecure = 1;
@@ -70,9 +70,8 @@ void PrintButton() {
   GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
   const int acctPrompt = FeatureInt("AcctPrompt");
   const int jobType = FeatureInt("JobType");
-  const int colorAdjustment = state.accountingSystem != 0 && !state.accountingConfirmed
-                                  ? FeatureInt("ColorAdjustment")
-                                  : 0;
+  const int colorAdjustment =
+      state.accountingSystem != 0 && !state.accountingConfirmed ? FeatureInt("ColorAdjustment") : 0;
 
   switch (DecideAccounting(state.accountingSystem, acctPrompt, colorAdjustment, jobType,
                            state.accountingConfirmed)) {

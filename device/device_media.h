@@ -10,7 +10,7 @@ struct BiDiMediaEntry {
   std::string sizeKeyword;
   std::string sizeDisplayText;
   int32_t sizeIndex = 0;
-  int32_t width = 0;   // hundredths of a millimetre; used for the custom size
+  int32_t width = 0;  // hundredths of a millimetre; used for the custom size
   int32_t height = 0;
   std::string colorKeyword;
   std::string colorDisplayText;

@@ -16,11 +16,11 @@ constexpr const char* kCategory = "ProductPlugin";
 
 enum class DialogRule {
   None,
-  HideOptionZero,   // Invoke hides the member's option 0 ("none"): only real positions show
-  SecurePasscode,   // OK validates "PassCode" against "ConfirmPass"
-  SavedPasscode,    // OK validates the saved job's passcodes when the job is protected
-  ColorModeTwo,     // Invoke sets "ColorMode" to 2 after saving
-  TextMargins,      // Cancel then switches the margin units again
+  HideOptionZero,  // Invoke hides the member's option 0 ("none"): only real positions show
+  SecurePasscode,  // OK validates "PassCode" against "ConfirmPass"
+  SavedPasscode,   // OK validates the saved job's passcodes when the job is protected
+  ColorModeTwo,    // Invoke sets "ColorMode" to 2 after saving
+  TextMargins,     // Cancel then switches the margin units again
 };
 
 struct DialogRow {
@@ -43,21 +43,35 @@ constexpr const char* kThreeHolePunchMembers[] = {"ThreeHolePunch"};
 constexpr const char* kFourHolePunchMembers[] = {"FourHolePunch"};
 constexpr const char* kCoilPunchMembers[] = {"CoilPunch"};
 constexpr const char* kFoldingMembers[] = {"Folding"};
-constexpr const char* kBookletMembers[] = {"BookletFinishing", "PageLayout",     "NUpOutlines",
+constexpr const char* kBookletMembers[] = {"BookletFinishing",   "PageLayout",      "NUpOutlines",
                                            "EdgeToEdgePrinting", "FitNewPaperSize", "GutterValue",
                                            "CreepValue"};
 constexpr const char* kOffsetSubsetMembers[] = {"JobOffset", "Subset", "SubsetValue"};
 constexpr const char* kColorOptionsMembers[] = {"ColorMode", "ColorAdjustment", "CMYKSourceColor",
                                                 "LightenDarken"};
 constexpr const char* kTextOptionsMembers[] = {
-    "FontName",          "Orientation",    "MarginUnits",     "TopMarginInches",
+    "FontName",           "Orientation",      "MarginUnits",       "TopMarginInches",
     "BottomMarginInches", "LeftMarginInches", "RightMarginInches", "FontSize",
-    "TopMarginCM",       "BottomMarginCM", "LeftMarginCM",    "RightMarginCM"};
+    "TopMarginCM",        "BottomMarginCM",   "LeftMarginCM",      "RightMarginCM"};
 
 enum DialogId {
-  kSecure, kDelay, kSavedJob, kSeparators, kTransSeparators, kSingleStaple, kDualStaple,
-  kFourStaple, kTwoHolePunch, kThreeHolePunch, kFourHolePunch, kCoilPunch, kFolding,
-  kBookletOptions, kOffsetSubset, kColorOptions, kTextOptions,
+  kSecure,
+  kDelay,
+  kSavedJob,
+  kSeparators,
+  kTransSeparators,
+  kSingleStaple,
+  kDualStaple,
+  kFourStaple,
+  kTwoHolePunch,
+  kThreeHolePunch,
+  kFourHolePunch,
+  kCoilPunch,
+  kFolding,
+  kBookletOptions,
+  kOffsetSubset,
+  kColorOptions,
+  kTextOptions,
 };
 
 constexpr DialogRow kDialogs[] = {
@@ -115,7 +129,8 @@ void Invoke(DialogId id, const char* callback) {
 void Ok(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
   if (row.rule == DialogRule::SecurePasscode) {
-    const bool valid = ValidateSecurePrintPasscode(FeatureText("PassCode"), FeatureText("ConfirmPass"));
+    const bool valid =
+        ValidateSecurePrintPasscode(FeatureText("PassCode"), FeatureText("ConfirmPass"));
     SetFeatureIntValue("PromptForPassCode", "CurrentIntValue", valid ? 0 : 1);
     if (!valid) return;
   }
@@ -183,7 +198,7 @@ void UpdateColorOptionsSummaryText() {
 }  // namespace plugin
 
 // The exported callbacks, three per dialog, named as the host's dialog description names them.
-#define DIALOG_CALLBACKS(id, invoke, ok, cancel)                     \
+#define DIALOG_CALLBACKS(id, invoke, ok, cancel)                       \
   PLUGIN_EXPORT void invoke() { plugin::Invoke(plugin::id, #invoke); } \
   PLUGIN_EXPORT void ok() { plugin::Ok(plugin::id, #ok); }             \
   PLUGIN_EXPORT void cancel() { plugin::Cancel(plugin::id, #cancel); }
@@ -212,10 +227,13 @@ DIALOG_CALLBACKS(kOffsetSubset, InvokeOffsetSubsetDialog, OffsetSubsetDialogOK,
                  OffsetSubsetDialogCancel)
 DIALOG_CALLBACKS(kColorOptions, InvokeColorOptionsDialog, ColorOptionsDialogOK,
                  ColorOptionsDialogCancel)
-DIALOG_CALLBACKS(kTextOptions, InvokeTextOptionsDialog, TextOptionsDialogOK, TextOptionsDialogCancel)
+DIALOG_CALLBACKS(kTextOptions, InvokeTextOptionsDialog, TextOptionsDialogOK,
+                 TextOptionsDialogCancel)
 
 // The separator dialog has a second set of callbacks; its Cancel words its failure differently.
-PLUGIN_EXPORT void InvokeSeparatorsDialog() { plugin::Invoke(plugin::kSeparators, "InvokeSeparatorsDialog"); }
+PLUGIN_EXPORT void InvokeSeparatorsDialog() {
+  plugin::Invoke(plugin::kSeparators, "InvokeSeparatorsDialog");
+}
 PLUGIN_EXPORT void SeparatorDialogOk() { plugin::Ok(plugin::kSeparators, "SeparatorDialogOk"); }
 PLUGIN_EXPORT void SeparatorsDialogCancel() {
   plugin::Cancel(plugin::kSeparators, "SeparatorsDialogCancel", "Cannot find ");

@@ -167,7 +167,8 @@ void WriteClientDefaults(JobTicketBuilder& builder) {
 
   std::string sides, quality;
   if (!ReadKeyword("Duplex", sides)) return Fail("Cannot get Duplex feature");
-  if (!builder.AddMember(defaults, "sides", "keyword", sides)) return Fail("Cannot create sides command");
+  if (!builder.AddMember(defaults, "sides", "keyword", sides))
+    return Fail("Cannot create sides command");
   if (!ReadKeyword("PrintQuality", quality)) return Fail("Cannot get PrintQuality feature");
   if (!builder.AddMember(defaults, "print-quality-level", "keyword", quality))
     return Fail("Cannot create print-quality-level command");
@@ -196,8 +197,9 @@ void WriteOperationAttributes(JobTicketBuilder& builder) {
     std::string value = row.value ? row.value : "";
     if (row.argument) ReadArgument(row.argument, value, nullptr);
     if (!builder.AddAttribute(row.name, row.syntax, value, 0))
-      LogMessage(2, kCategory,
-                 std::string("OperationAttributePTKTCallback() - Cannot create ") + row.name + " command");
+      LogMessage(
+          2, kCategory,
+          std::string("OperationAttributePTKTCallback() - Cannot create ") + row.name + " command");
   }
 }
 

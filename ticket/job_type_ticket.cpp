@@ -20,9 +20,7 @@ constexpr const char* kEncryption = "ormel-simple-1";
 enum JobType { kNormal = 0, kSecure = 1, kDelayed = 2, kProof = 3, kSaved = 4, kFax = 5 };
 
 // Logs a failure of the callback; every failure ends it, so the caller returns after this.
-void Fail(const std::string& what) {
-  LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what);
-}
+void Fail(const std::string& what) { LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what); }
 
 bool ReadInt(const char* feature, int& value) {
   return GetFeatureIntValue(feature, "CurrentIntValue", value);
@@ -91,7 +89,8 @@ void SavedJob(JobTicketBuilder& builder) {
   if (!ReadInt("SaveSecureJob", protect)) return Fail("OrmelCannot get saved job secure state");
   if (protect != 1) return;
   std::string passcode;
-  if (!ReadText("SecureSavedPassCode", passcode)) return Fail("OrmelCannot get secure save passcode");
+  if (!ReadText("SecureSavedPassCode", passcode))
+    return Fail("OrmelCannot get secure save passcode");
   ScramblePasscode(passcode);
   if (!builder.AddMember(value, "save-password", "octetString", passcode))
     return Fail("OrmelCannot create passcode command for secure save");
@@ -149,7 +148,8 @@ bool AddRecipient(JobTicketBuilder& builder, TicketCommand* recipients, const st
     Fail("Cannot get fax recipient number from dynamic group");
     return false;
   }
-  builder.AddMember(value, "destination-uri", "uri", prefix.empty() ? number : prefix + "-" + number);
+  builder.AddMember(value, "destination-uri", "uri",
+                    prefix.empty() ? number : prefix + "-" + number);
   if (!ReadText("RecipientListBoxName", name)) {
     Fail("Cannot get fax recipient name from dynamic group");
     return false;
@@ -159,7 +159,8 @@ bool AddRecipient(JobTicketBuilder& builder, TicketCommand* recipients, const st
     Fail("Cannot get fax recipient orgainization from dynamic group");
     return false;
   }
-  if (!organization.empty()) builder.AddMember(value, "recipient-organization", "name", organization);
+  if (!organization.empty())
+    builder.AddMember(value, "recipient-organization", "name", organization);
   if (!ReadText("RecipientListBoxPhone", phone)) {
     Fail("Cannot get fax recipient phone number from dynamic group");
     return false;
@@ -189,8 +190,10 @@ void FaxJob(JobTicketBuilder& builder) {
   for (const FaxKeywordSetting& setting : kFaxKeywordSettings) {
     int value;
     if (!ReadInt(setting.feature, value)) return Fail(setting.cannotRead);
-    if (value < 0 || value >= static_cast<int>(setting.keywords.size())) return Fail(setting.badValue);
-    if (!builder.AddMember(fax, setting.member, "keyword", setting.keywords[static_cast<std::size_t>(value)]))
+    if (value < 0 || value >= static_cast<int>(setting.keywords.size()))
+      return Fail(setting.badValue);
+    if (!builder.AddMember(fax, setting.member, "keyword",
+                           setting.keywords[static_cast<std::size_t>(value)]))
       return Fail(setting.cannotCreate);
   }
 
@@ -226,7 +229,8 @@ void FaxJob(JobTicketBuilder& builder) {
   DynamicFeatureGroup* group = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
   if (!group) return Fail("Cannot get fax recipient dynamic group");
   int usePrefix;
-  if (!ReadInt("LanFax Dialing Prefix", usePrefix)) return Fail("Cannot get dialing prefix feature");
+  if (!ReadInt("LanFax Dialing Prefix", usePrefix))
+    return Fail("Cannot get dialing prefix feature");
   std::string prefix;
   if (usePrefix != 0 && !ReadText("LanFax Dialing Prefix Info", prefix))
     return Fail("Cannot get dialing prefix info feature");

@@ -11,8 +11,8 @@ namespace {
 constexpr const char* kCategory = "ClientDefaultPSCallback";
 
 // Duplex values 0, 1 and 2 as page-device entries.
-constexpr const char* kDuplexEntries[] = {"/Duplex false /Tumble false", "/Duplex true /Tumble false",
-                                          "/Duplex true /Tumble true"};
+constexpr const char* kDuplexEntries[] = {
+    "/Duplex false /Tumble false", "/Duplex true /Tumble false", "/Duplex true /Tumble true"};
 
 bool Fail(const char* text) {
   LogMessage(2, kCategory, text);
@@ -50,7 +50,8 @@ constexpr OptionCommandTexts kPrintQuality = {"PrintQuality", "Cannot get print 
                                               "Cannot get print quality feature option",
                                               "Cannot get print quality feature PS command"};
 
-bool ReadCommand(MasterFeatureList& features, const OptionCommandTexts& texts, std::string& command) {
+bool ReadCommand(MasterFeatureList& features, const OptionCommandTexts& texts,
+                 std::string& command) {
   Feature* feature = features.FindFeature(texts.feature);
   if (!feature) return Fail(texts.notFound);
   FeatureOption* option = feature->CurrentOption();
@@ -84,18 +85,29 @@ std::string PageDeviceSetup(MasterFeatureList& features) {
   const std::string duplex = kDuplexEntries[duplexValue];
   const std::string enhance =
       "/PostRenderingEnhance true /PostRenderingEnhanceDetails currentpagedevice 1 index get 1 "
-      "dict copy dup /Type 33 put dup /OutputMode(" + quality + ") put";
+      "dict copy dup /Type 33 put dup /OutputMode(" +
+      quality + ") put";
 
   std::string out;
   out += "mark {\n<<\n\t/PageSize [" + size + "]\n\t/MediaType (" + type + ")\n\t/MediaColor (" +
          color + ")\n\t(" + tray + ") ormel$MediaInputTray\n\t" + duplex + "\n\t" + enhance +
          "\n>> setpagedevice\n} stopped { cleartomark";
-  out += "\n\t[{<</PageSize [" + size + "]>> setpagedevice} stopped cleartomark"
-         "\n\t[{<</MediaType (" + type + ")>> setpagedevice} stopped cleartomark"
-         "\n\t[{<</MediaColor (" + color + ")>> setpagedevice} stopped cleartomark"
-         "\n\t[{<<(" + tray + ") ormel$MediaInputTray>> setpagedevice} stopped cleartomark"
-         "\n\t[{<<" + duplex + ">> setpagedevice} stopped cleartomark"
-         "\n\t[{<<" + enhance + ">> setpagedevice} stopped cleartomark\n} {pop} ifelse\n";
+  out += "\n\t[{<</PageSize [" + size +
+         "]>> setpagedevice} stopped cleartomark"
+         "\n\t[{<</MediaType (" +
+         type +
+         ")>> setpagedevice} stopped cleartomark"
+         "\n\t[{<</MediaColor (" +
+         color +
+         ")>> setpagedevice} stopped cleartomark"
+         "\n\t[{<<(" +
+         tray +
+         ") ormel$MediaInputTray>> setpagedevice} stopped cleartomark"
+         "\n\t[{<<" +
+         duplex +
+         ">> setpagedevice} stopped cleartomark"
+         "\n\t[{<<" +
+         enhance + ">> setpagedevice} stopped cleartomark\n} {pop} ifelse\n";
   return out;
 }
 

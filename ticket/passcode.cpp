@@ -15,7 +15,8 @@ void ScramblePasscode(std::string& text) {
   std::string encoded;
   encoded.reserve(text.size() * 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    auto mixed = static_cast<signed char>(static_cast<unsigned char>(text[i]) ^ kOrmelSimpleKey[i % 4]);
+    auto mixed =
+        static_cast<signed char>(static_cast<unsigned char>(text[i]) ^ kOrmelSimpleKey[i % 4]);
     // A negative byte prints sign-extended to 32 bits (eight digits); the device expects that.
     char digits[16];
     std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned int>(static_cast<int>(mixed)));

@@ -1,11 +1,10 @@
 // Reads the printer's feature description (XML) into a feature store and checks it: unique
 // names, valid defaults, declared group fields, known callback sections and kinds.
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <pugixml.hpp>
 
 #include "host/features/feature_store.h"
 #include "host/features/store_state.h"
@@ -20,9 +19,9 @@ struct ControlKindName {
 };
 
 constexpr ControlKindName kControlKinds[] = {
-    {"list", ControlKind::List},     {"int", ControlKind::Int},       {"text", ControlKind::Text},
-    {"float", ControlKind::Float},   {"dialog", ControlKind::Dialog}, {"button", ControlKind::Button},
-    {"tab", ControlKind::Tab},       {"label", ControlKind::Label},
+    {"list", ControlKind::List},   {"int", ControlKind::Int},       {"text", ControlKind::Text},
+    {"float", ControlKind::Float}, {"dialog", ControlKind::Dialog}, {"button", ControlKind::Button},
+    {"tab", ControlKind::Tab},     {"label", ControlKind::Label},
 };
 
 bool ParseControlKind(const char* text, ControlKind& kind) {
@@ -85,11 +84,11 @@ class Loader {
     for (pugi::xml_node node : root.children()) {
       if (node.type() != pugi::node_element) continue;
       std::string name = node.name();
-      bool ok = name == "feature"                 ? LoadFeature(node, error)
-                : name == "group"                 ? LoadGroup(node, error)
-                : name == "ticket-callbacks"      ? LoadTicketCallbacks(node, error)
+      bool ok = name == "feature"                ? LoadFeature(node, error)
+                : name == "group"                ? LoadGroup(node, error)
+                : name == "ticket-callbacks"     ? LoadTicketCallbacks(node, error)
                 : name == "postscript-callbacks" ? LoadPostScriptCallbacks(node, error)
-                                                  : Fail("unknown element " + Where(node), error);
+                                                 : Fail("unknown element " + Where(node), error);
       if (!ok) return false;
     }
     return true;

@@ -102,7 +102,8 @@ bool FeatureImpl::SetExtra(const std::string& property, const PropertyValue& val
   return true;
 }
 
-const PropertyValue* FeatureImpl::Extra(const std::string& property, PropertyValue::Kind kind) const {
+const PropertyValue* FeatureImpl::Extra(const std::string& property,
+                                        PropertyValue::Kind kind) const {
   auto it = extra_.find(property);
   return it == extra_.end() || it->second.kind != kind ? nullptr : &it->second;
 }
@@ -275,7 +276,8 @@ bool GroupImpl::SetIntProperty(const std::string& property, int value) {
     recordInFocus_ = value;
     return true;
   }
-  if (property == kVisibility || property == kSensitivity) return SetBoolProperty(property, value != 0);
+  if (property == kVisibility || property == kSensitivity)
+    return SetBoolProperty(property, value != 0);
   return false;
 }
 

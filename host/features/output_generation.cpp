@@ -33,7 +33,8 @@ void WriteGenericAttribute(TicketWriter& writer, FeatureImpl& feature, const std
   float real;
   switch (feature.kind()) {
     case ControlKind::List:
-      if (FeatureOption* option = feature.CurrentOption()) option->GetTextProperty("OTIFCommand", value);
+      if (FeatureOption* option = feature.CurrentOption())
+        option->GetTextProperty("OTIFCommand", value);
       syntax = "keyword";
       break;
     case ControlKind::Int:
@@ -55,7 +56,8 @@ void WriteGenericAttribute(TicketWriter& writer, FeatureImpl& feature, const std
 
 }  // namespace
 
-bool FeatureStore::GenerateOutput(std::string& out, int kind, int flag, const std::string& ticketVersion,
+bool FeatureStore::GenerateOutput(std::string& out, int kind, int flag,
+                                  const std::string& ticketVersion,
                                   const std::string& documentType) {
   if (kind == kOutputTicket) {
     TicketWriter writer;

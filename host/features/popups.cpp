@@ -33,8 +33,7 @@ std::vector<PopupRecord> TakePopups() {
 }  // namespace host
 
 void RequestPopupDialog(const std::string& kind, const UnicodeString& message,
-                        const UnicodeString* caption, PopupAnswerCallback callback,
-                        void* context) {
+                        const UnicodeString* caption, PopupAnswerCallback callback, void* context) {
   host::PopupState& state = host::State();
   std::string title = caption ? caption->str() : std::string();
   state.shown.push_back({kind, title, message.str()});

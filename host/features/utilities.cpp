@@ -23,7 +23,9 @@ std::string g_fixedUser;
 
 void SetEndProcessHook(std::function<void(int)> hook) { g_endHook = std::move(hook); }
 void SetFixedTime(long long epochSeconds) { g_fixedTime = epochSeconds; }
-long long CurrentTime() { return g_fixedTime ? g_fixedTime : static_cast<long long>(std::time(nullptr)); }
+long long CurrentTime() {
+  return g_fixedTime ? g_fixedTime : static_cast<long long>(std::time(nullptr));
+}
 void SetFixedUserName(const std::string& name) { g_fixedUser = name; }
 
 }  // namespace host

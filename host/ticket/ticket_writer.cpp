@@ -166,9 +166,7 @@ void AppendClean(std::string& out, std::string_view text, TextContext context) {
 TicketWriter::TicketWriter() = default;
 TicketWriter::~TicketWriter() = default;
 
-void TicketWriter::SetSection(TicketSection section) {
-  section_ = section;
-}
+void TicketWriter::SetSection(TicketSection section) { section_ = section; }
 
 TicketWriter::Node* TicketWriter::NewNode(Node* parent, const std::string& name,
                                           const std::string& syntax, const std::string& value,

@@ -1,8 +1,9 @@
 // Job-based accounting: field codes, the required identifiers, the default user name, the set-up
 // dialog's rules, and the print-time prompt.
+#include "accounting/accounting.h"
+
 #include <unistd.h>
 
-#include "accounting/accounting.h"
 #include "core/plugin_state.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
@@ -38,7 +39,8 @@ class AccountingTest : public PluginTest {
     ASSERT_TRUE(SetFeatureIntValue(feature, "CurrentIntValue", value)) << feature;
   }
   void ClearIdentifiers() {
-    for (const char* f : {"JBAUserID", "JBAAccountID", "JBABillID", "JBAUserPasscode", "JBABillPasscode"})
+    for (const char* f :
+         {"JBAUserID", "JBAAccountID", "JBABillID", "JBAUserPasscode", "JBABillPasscode"})
       SetText(f, "");
   }
 };
@@ -50,14 +52,23 @@ TEST_F(AccountingTest, FieldCodesTellEmptyBlankAndShortTexts) {
     int code;
   };
   const Case cases[] = {
-      {"JBAUserID", "", -1},          {"JBAUserID", "    ", -2},       {"JBAUserID", "a", 0},
-      {"JBABillID", " \t", -2},       {"JBAAccountID", "acct", 0},     {"JBAUserPasscode", "", 0},
-      {"JBAUserPasscode", "abc", -3}, {"JBAUserPasscode", "   ", -3},  {"JBAUserPasscode", "    ", -2},
-      {"JBABillPasscode", "abcd", 0}, {"JBABillPasscode", "12345678", 0}, {"PassCode", "x", -4},
+      {"JBAUserID", "", -1},
+      {"JBAUserID", "    ", -2},
+      {"JBAUserID", "a", 0},
+      {"JBABillID", " \t", -2},
+      {"JBAAccountID", "acct", 0},
+      {"JBAUserPasscode", "", 0},
+      {"JBAUserPasscode", "abc", -3},
+      {"JBAUserPasscode", "   ", -3},
+      {"JBAUserPasscode", "    ", -2},
+      {"JBABillPasscode", "abcd", 0},
+      {"JBABillPasscode", "12345678", 0},
+      {"PassCode", "x", -4},
   };
   for (const Case& c : cases) {
     if (std::string(c.feature) != "PassCode") SetText(c.feature, c.text);
-    EXPECT_EQ(c.code, plugin::ValidateAccountingField(c.feature)) << c.feature << "=\"" << c.text << "\"";
+    EXPECT_EQ(c.code, plugin::ValidateAccountingField(c.feature))
+        << c.feature << "=\"" << c.text << "\"";
   }
 }
 
@@ -122,7 +133,8 @@ TEST_F(AccountingTest, TheSetupOkIsEnabledExactlyWhenTheIdentifiersArePresent) {
   EXPECT_EQ("ann", TextValue("JBAUserID")) << "default mode fills the login name";
   EXPECT_FALSE(BoolValue("Accounting OK PushButton", "Sensitivity")) << "system 2 needs an account";
   std::string error;
-  ASSERT_TRUE(host::ChangeFeature("JBAAccountID", "CurrentTextValue", "acct-7", true, error)) << error;
+  ASSERT_TRUE(host::ChangeFeature("JBAAccountID", "CurrentTextValue", "acct-7", true, error))
+      << error;
   EXPECT_TRUE(BoolValue("Accounting OK PushButton", "Sensitivity"));
   // Accounting off: the hint shows and OK is always available.
   ASSERT_TRUE(host::ChangeFeature("JBAEnabled", "CurrentIntValue", "0", true, error)) << error;
@@ -134,7 +146,8 @@ TEST_F(AccountingTest, TheSetupOkIsEnabledExactlyWhenTheIdentifiersArePresent) {
 
 TEST_F(AccountingTest, DefaultModeClearsWhatTheSystemDoesNotUse) {
   host::SetFixedUserName("ann");
-  for (const char* f : {"JBAUserID", "JBAAccountID", "JBABillID", "JBAUserPasscode", "JBABillPasscode"})
+  for (const char* f :
+       {"JBAUserID", "JBAAccountID", "JBABillID", "JBAUserPasscode", "JBABillPasscode"})
     SetText(f, "value");
   SetInt("AcctPrompt", 1);
   SetInt("JBAEnabled", 4);
@@ -239,7 +252,8 @@ TEST_F(AccountingPromptTest, EachPromptModePromptsForTheJobsItNames) {
       EXPECT_FALSE(Printed());
       EXPECT_FALSE(plugin::State().accountingConfirmed);
     } else {
-      EXPECT_EXIT(PrintButtonInvocation(), ::testing::ExitedWithCode(0), "") << "prompt mode " << c.prompt;
+      EXPECT_EXIT(PrintButtonInvocation(), ::testing::ExitedWithCode(0), "")
+          << "prompt mode " << c.prompt;
       EXPECT_TRUE(Printed());
     }
   }
@@ -261,8 +275,9 @@ TEST_F(AccountingPromptTest, AnAcceptedPromptPrintsWithTheIdentifiers) {
   std::string ticket = ReadFile(output_);
   std::string scrambled = "abcd";
   ScramblePasscode(scrambled);
-  EXPECT_NE(std::string::npos,
-            ticket.find("<attribute name=\"job-accounting-user-id\" syntax=\"name\">ann</attribute>"))
+  EXPECT_NE(
+      std::string::npos,
+      ticket.find("<attribute name=\"job-accounting-user-id\" syntax=\"name\">ann</attribute>"))
       << ticket.substr(0, 3000);
   EXPECT_NE(std::string::npos,
             ticket.find("<attribute name=\"job-accounting-user-passcode\" syntax=\"octetString\">" +

@@ -1,11 +1,11 @@
 // Start-up: the UI switch, binding and its failures, the driver modes, the print input and the
 // Save Queue Settings button.
+#include "core/initialize.h"
+
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gmock/gmock.h>
-
-#include "core/initialize.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
@@ -39,8 +39,9 @@ TEST_F(InitializeTest, OnlyFalseInTwoSpellingsDisablesTheUi) {
     ASSERT_EQ(1, Initialize(1));
     EXPECT_EQ(c.disabled, IntValue("DisableUI")) << (c.value ? c.value : "(none)");
     auto log = Log();
-    EXPECT_TRUE(Contains(log, LogEntry(4, "ProductPlugin", c.disabled ? "UI Printing is disabled."
-                                                                      : "UI Printing is enabled.")));
+    EXPECT_TRUE(Contains(
+        log, LogEntry(4, "ProductPlugin",
+                      c.disabled ? "UI Printing is disabled." : "UI Printing is enabled.")));
   }
 }
 
@@ -48,10 +49,11 @@ TEST_F(InitializeTest, BindingLogsTheVersionAndInitializedLines) {
   Arguments()["DriverMode"] = "GenerateSettings";
   ASSERT_EQ(1, Initialize(1));
   auto log = Log();
-  EXPECT_TRUE(Contains(log, LogEntry(1, "ProductPlugin",
-                                     "InitializeProductPlugin() - Driver Version:  5.20.661.4639")));
-  EXPECT_TRUE(Contains(log, LogEntry(2, "ProductPluginDriverFeature",
-                                     "InitializeProductPlugin() - Initialized")));
+  EXPECT_TRUE(Contains(
+      log,
+      LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Driver Version:  5.20.661.4639")));
+  EXPECT_TRUE(Contains(
+      log, LogEntry(2, "ProductPluginDriverFeature", "InitializeProductPlugin() - Initialized")));
 }
 
 TEST_F(InitializeTest, BindingFailuresStopWithTheirMessage) {
@@ -76,7 +78,9 @@ TEST_F(InitializeTest, BindingFailuresStopWithTheirMessage) {
     auto log = Log();
     EXPECT_TRUE(Contains(log, c.expected)) << c.expected;
     // Nothing after the failed step ran: no mode was read, no print input was opened.
-    EXPECT_FALSE(Contains(log, LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot open print file: hosts")));
+    EXPECT_FALSE(Contains(
+        log,
+        LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot open print file: hosts")));
   }
 }
 
@@ -85,8 +89,9 @@ TEST_F(InitializeTest, AMissingDriverModeStopsBinding) {
     Arguments().clear();
     if (mode) Arguments()["DriverMode"] = mode;
     EXPECT_EQ(0, Initialize(0));
-    EXPECT_TRUE(Contains(Log(), LogEntry(2, "ProductPluginDriverFeature",
-                                         "InitializeProductPlugin() - Couldn't determine driver mode")));
+    EXPECT_TRUE(
+        Contains(Log(), LogEntry(2, "ProductPluginDriverFeature",
+                                 "InitializeProductPlugin() - Couldn't determine driver mode")));
   }
 }
 
@@ -142,16 +147,19 @@ TEST_F(InitializeTest, AnOrientationThatCannotBeReadIsLoggedAndBindingGoesOn) {
   Arguments()["DriverMode"] = "GUIPrint";
   Arguments()["TargetPrintFile"] = input;
   EXPECT_EQ(1, Initialize(1));
-  EXPECT_TRUE(Contains(Log(), LogEntry(2, "ProductPlugin",
-                                       "InitializeProductPlugin() - Unable to determine Application "
-                                       "Orientation from print file: " + input)));
+  EXPECT_TRUE(
+      Contains(Log(), LogEntry(2, "ProductPlugin",
+                               "InitializeProductPlugin() - Unable to determine Application "
+                               "Orientation from print file: " +
+                                   input)));
 }
 
 TEST_F(InitializeTest, AReadyDeviceJobIsSentUnchangedAndTheProcessEnds) {
   const std::string input = temp_.File("ready.prn");
   const std::string output = temp_.File("out.prn");
-  const std::string job = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE = POSTSCRIPT\n%!\nshowpage\n"
-                          "\x1b%-12345X@PJL EOJ\n\x1b%-12345X\n";
+  const std::string job =
+      "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE = POSTSCRIPT\n%!\nshowpage\n"
+      "\x1b%-12345X@PJL EOJ\n\x1b%-12345X\n";
   WriteFile(input, job);
   Arguments()["DriverMode"] = "NoUIPrint";
   Arguments()["TargetPrintFile"] = input;
@@ -170,7 +178,8 @@ TEST_F(InitializeTest, AnInputOfUnknownTypeEndsTheProcessWithAFailure) {
         host::SetLogDestination("-");
         Initialize(0);
       },
-      ::testing::ExitedWithCode(1), "InitializeProductPlugin\\(\\) - Cannot process this type of file");
+      ::testing::ExitedWithCode(1),
+      "InitializeProductPlugin\\(\\) - Cannot process this type of file");
 }
 
 TEST_F(InitializeTest, SettingsModesShowTheSaveButtonAndCheckTheModel) {
@@ -215,12 +224,14 @@ TEST_F(InitializeTest, DumpUsageAndUnknownModesChangeNothingInStageTwo) {
     SetUp();
     Arguments()["DriverMode"] = mode;
     ASSERT_EQ(1, Initialize(1));
-    for (const char* button : {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
+    for (const char* button :
+         {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
       SetFeatureBoolValue(button, "Visibility", true);
     SetFeatureIntValue("InstOptModelOID", "CurrentIntValue", 1);
     Arguments()["ModelOID"] = "1.3.6.1.4.1.4242.8.62.1.31.3.1";
     EXPECT_EQ(1, Initialize(2)) << mode;
-    for (const char* button : {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
+    for (const char* button :
+         {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
       EXPECT_TRUE(BoolValue(button, "Visibility")) << mode << ": " << button;
     EXPECT_EQ(1, IntValue("InstOptModelOID"));
   }

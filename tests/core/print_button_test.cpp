@@ -1,10 +1,11 @@
 // The Print button: the accounting decision, the passcode step and the job-type prompts; and the
 // print pipeline's plug-in choice and PJL envelope.
+#include "core/print_button.h"
+
 #include <unistd.h>
 
 #include "core/main_print.h"
 #include "core/plugin_state.h"
-#include "core/print_button.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"
@@ -84,8 +85,8 @@ TEST_F(PrintButtonTest, ASecureJobWithoutPromptPrintsAtOnce) {
   SetFeatureTextValue("PassCode", "CurrentTextValue", "2468");
   EXPECT_EXIT(PrintButtonInvocation(), ::testing::ExitedWithCode(0), "");
   std::string job = ReadFile(output_);
-  EXPECT_NE(std::string::npos,
-            job.find("<attribute name=\"job-password\" syntax=\"octetString\">" + Scrambled("2468")))
+  EXPECT_NE(std::string::npos, job.find("<attribute name=\"job-password\" syntax=\"octetString\">" +
+                                        Scrambled("2468")))
       << job.substr(0, 3000);
 }
 
@@ -163,7 +164,10 @@ TEST(MainPrintTest, ImagingPluginsFollowTheInputTypeAndLayout) {
       {kInputText, 0, 0, {{"v5lib/libASCII2PSPlugin.so", true}}},
       {kInputPdf, 1, 0, {{"v5lib/libPDF2PSPlugin.so", true}, {"v5lib/libBookletPlugin.so", false}}},
       {kInputDscPostScript, 0, 2, {{"v5lib/libNUpPlugin.so", false}}},
-      {kInputText, 2, 4, {{"v5lib/libASCII2PSPlugin.so", true}, {"v5lib/libBookletPlugin.so", false}}},
+      {kInputText,
+       2,
+       4,
+       {{"v5lib/libASCII2PSPlugin.so", true}, {"v5lib/libBookletPlugin.so", false}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, plugin::ChooseImagingPlugins(c.type, c.layout, c.nUp))
@@ -184,7 +188,8 @@ TEST(MainPrintTest, TicketLinesAreWrappedInPjlAndJoinedElementsSplit) {
       {"one\n\nthree\n", "@PJL PTKT one\n@PJL PTKT \n@PJL PTKT three\n"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(head + c.lines + tail, plugin::WrapTicketInPjl(c.ticket)) << c.ticket;
+  for (const Case& c : cases)
+    EXPECT_EQ(head + c.lines + tail, plugin::WrapTicketInPjl(c.ticket)) << c.ticket;
 }
 
 }  // namespace

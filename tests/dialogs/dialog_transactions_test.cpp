@@ -5,8 +5,8 @@
 
 #include "core/feature_store.h"
 #include "host/i18n/translator.h"
-#include "tests/support/plugin_fixture.h"
 #include "tests/support/description_edits.h"
+#include "tests/support/plugin_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "core/plugin_state.h"
 #include "host/host.h"
-#include "tests/support/plugin_fixture.h"
 #include "tests/support/description_edits.h"
+#include "tests/support/plugin_fixture.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ TEST_F(PaperSizeTest, TheTabSetupIsArmedByAnotherTypeAndSpentByATabStock) {
     bool armedAfter;
   };
   const Step steps[] = {
-      {0, 31, false},                                           // nothing was armed at load
+      {0, 31, false},                                                  // nothing was armed at load
       {0, 0, true},   {0, 31, false}, {0, 31, false}, {0, 32, false},  // spent once per change
       {0, 5, true},   {0, 34, false}, {0, 3, true},   {1, 33, false},  // disarmed by the device
       {1, 3, true},   {1, 31, false}, {0, 3, true},   {0, 33, false},

@@ -49,7 +49,8 @@ DeviceJob Split(const std::string& job) {
     }
     parts.ticketLines.push_back(line.substr(10));
   }
-  if (job.size() < kTrailer.size() || job.compare(job.size() - kTrailer.size(), kTrailer.size(), kTrailer) != 0) {
+  if (job.size() < kTrailer.size() ||
+      job.compare(job.size() - kTrailer.size(), kTrailer.size(), kTrailer) != 0) {
     parts.error = "the job does not end with the two-line trailer";
     return parts;
   }
@@ -84,11 +85,14 @@ class PrintJobTest : public ::testing::Test {
     EXPECT_EQ(0, RunCommand("xmllint --noout --dtdvalid " + DataPath("otif-v02076.dtd") + " " +
                                 dir_.File("ticket.xml"),
                             &output))
-        << options << "\n" << output;
+        << options << "\n"
+        << output;
     WriteFile(dir_.File("body.ps"), parts.postScript);
-    EXPECT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + dir_.File("body.ps"),
-                            &output))
-        << options << "\n" << output;
+    EXPECT_EQ(
+        0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + dir_.File("body.ps"),
+                      &output))
+        << options << "\n"
+        << output;
     return parts;
   }
 
@@ -117,7 +121,8 @@ TEST_F(PrintJobTest, EveryJobTypePrintsACompleteJob) {
       {"-s JobType=5", R"(<attribute name="recipients-col" syntax="1setOf">)"},
   };
   for (const Case& c : cases) {
-    DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"), c.options + " --title demo");
+    DeviceJob job =
+        PrintAndCheck(SourcePath("examples/three-pages.ps"), c.options + " --title demo");
     bool found = false;
     for (const std::string& line : job.ticketLines)
       found = found || line.find(c.expectedLine) != std::string::npos;
@@ -129,8 +134,10 @@ TEST_F(PrintJobTest, TheTicketCarriesTheSettingsAndThePostScriptTheirPageDevice)
   DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"),
                                 "-s Duplex=1 -s JobType=3 --title demo --user ann");
   EXPECT_TRUE(HasLine(job, R"(<attribute name="job-name" syntax="name">demo</attribute>)"));
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="requesting-user-name" syntax="name">ann</attribute>)"));
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="sides" syntax="keyword">two-sided-long-edge</attribute>)"));
+  EXPECT_TRUE(
+      HasLine(job, R"(<attribute name="requesting-user-name" syntax="name">ann</attribute>)"));
+  EXPECT_TRUE(
+      HasLine(job, R"(<attribute name="sides" syntax="keyword">two-sided-long-edge</attribute>)"));
   EXPECT_TRUE(HasLine(job, R"(<attribute name="proof-print" syntax="collection">)"));
   // The page-device section sits just before the document's own %%EndSetup.
   std::size_t setup = job.postScript.find("mark {\n<<\n\t/PageSize [612 792]");
@@ -153,13 +160,19 @@ TEST_F(PrintJobTest, TheChosenPaperSizeReachesTheTicketAndThePageDevice) {
       {"AdvSizeA3", "29700", "42000", "/PageSize [841 1190]"},
   };
   for (const Case& c : cases) {
-    DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"), "-s AdvPaperSize=" + c.size);
-    EXPECT_TRUE(HasLine(job, R"(<attribute name="x-dimension" syntax="integer">)" + c.x + "</attribute>"))
-        << c.size << "\n" << Joined(job.ticketLines);
-    EXPECT_TRUE(HasLine(job, R"(<attribute name="y-dimension" syntax="integer">)" + c.y + "</attribute>"))
-        << c.size << "\n" << Joined(job.ticketLines);
+    DeviceJob job =
+        PrintAndCheck(SourcePath("examples/three-pages.ps"), "-s AdvPaperSize=" + c.size);
+    EXPECT_TRUE(
+        HasLine(job, R"(<attribute name="x-dimension" syntax="integer">)" + c.x + "</attribute>"))
+        << c.size << "\n"
+        << Joined(job.ticketLines);
+    EXPECT_TRUE(
+        HasLine(job, R"(<attribute name="y-dimension" syntax="integer">)" + c.y + "</attribute>"))
+        << c.size << "\n"
+        << Joined(job.ticketLines);
     EXPECT_NE(std::string::npos, job.postScript.find("mark {\n<<\n\t" + c.pageSize + "\n"))
-        << c.size << "\n" << job.postScript.substr(0, 2000);
+        << c.size << "\n"
+        << job.postScript.substr(0, 2000);
   }
 }
 
@@ -187,16 +200,18 @@ TEST_F(PrintJobTest, AnApplicationPageSizeIsRespooledToThePaper) {
 
 TEST_F(PrintJobTest, AnUnknownPageSizeIsLoggedAndThePagesAreLeftAlone) {
   PrintAndCheck(SourcePath("examples/three-pages.ps"), "--page-size NoSuchSize");
-  EXPECT_NE(std::string::npos,
-            ReadFile(dir_.File("log")).find("AppPageDim: Unable to Get Application Page Size PS Points"));
+  EXPECT_NE(
+      std::string::npos,
+      ReadFile(dir_.File("log")).find("AppPageDim: Unable to Get Application Page Size PS Points"));
 }
 
 TEST_F(PrintJobTest, StandardInputPrintsLikeAFile) {
   std::string output;
-  ASSERT_EQ(0, RunCommand("(cat " + SourcePath("examples/three-pages.ps") + " | " + BuildPath("tessaly") +
-                              " print --log - --queue " + dir_.File("q") + " --output - - > " +
-                              dir_.File("stdout.prn") + " 2> " + dir_.File("stderr.txt") + ")",
-                          &output))
+  ASSERT_EQ(
+      0, RunCommand("(cat " + SourcePath("examples/three-pages.ps") + " | " + BuildPath("tessaly") +
+                        " print --log - --queue " + dir_.File("q") + " --output - - > " +
+                        dir_.File("stdout.prn") + " 2> " + dir_.File("stderr.txt") + ")",
+                    &output))
       << output;
   // The job alone goes to standard output; where it went is said on standard error.
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("stderr.txt")).find("tessaly: job written to -"));
@@ -216,7 +231,8 @@ TEST_F(PrintJobTest, InputsThatNeedAnImagingPluginFailCleanly) {
                               dir_.File("q") + " --output " + dir_.File("t.prn") + " " +
                               dir_.File("note.txt"),
                           &output));
-  EXPECT_NE(std::string::npos, output.find("needs an imaging plug-in that is not installed")) << output;
+  EXPECT_NE(std::string::npos, output.find("needs an imaging plug-in that is not installed"))
+      << output;
   EXPECT_NE(0, access(dir_.File("t.prn").c_str(), F_OK));
 }
 
@@ -225,21 +241,27 @@ TEST_F(PrintJobTest, InputsThatNeedAnImagingPluginFailCleanly) {
 namespace {
 
 TEST_F(PrintJobTest, AnUnattendedPrintCarriesTheStoredAccountingIdentifiers) {
-  DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"),
-                                "-s JBAEnabled=1 -s AcctPrompt=1 -s JBAUserID=ann -s JBAUserPasscode=abcd");
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
+  DeviceJob job =
+      PrintAndCheck(SourcePath("examples/three-pages.ps"),
+                    "-s JBAEnabled=1 -s AcctPrompt=1 -s JBAUserID=ann -s JBAUserPasscode=abcd");
+  EXPECT_TRUE(
+      HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
       << Joined(job.ticketLines);
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
+  EXPECT_TRUE(HasLine(
+      job,
+      R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
   bool encoded = false;
   for (const std::string& line : job.ticketLines) {
-    const std::string head = R"(<attribute name="job-accounting-user-passcode" syntax="octetString">)";
+    const std::string head =
+        R"(<attribute name="job-accounting-user-passcode" syntax="octetString">)";
     if (line.rfind(head, 0) == 0) encoded = line.find(">abcd<") == std::string::npos;
   }
   EXPECT_TRUE(encoded) << "the passcode goes out encoded\n" << Joined(job.ticketLines);
   // Even a prompt mode prints with the stored identifiers when there is no window to prompt in.
   job = PrintAndCheck(SourcePath("examples/three-pages.ps"),
                       "-s JBAEnabled=1 -s AcctPrompt=0 -s JBAUserID=ann");
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"));
+  EXPECT_TRUE(
+      HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"));
 }
 
 TEST_F(PrintJobTest, TheAccountingPromptIsAnsweredInAScriptedSession) {
@@ -258,9 +280,12 @@ TEST_F(PrintJobTest, TheAccountingPromptIsAnsweredInAScriptedSession) {
       << output;
   DeviceJob job = Split(ReadFile(dir_.File("job.prn")));
   ASSERT_EQ("", job.error);
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
+  EXPECT_TRUE(
+      HasLine(job, R"(<attribute name="job-accounting-user-id" syntax="name">ann</attribute>)"))
       << Joined(job.ticketLines);
-  EXPECT_TRUE(HasLine(job, R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
+  EXPECT_TRUE(HasLine(
+      job,
+      R"(<attribute name="job-accounting-user-passcode-encryption" syntax="keyword">ormel-simple-1</attribute>)"));
 }
 
 }  // namespace

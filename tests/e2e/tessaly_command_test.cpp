@@ -1,7 +1,6 @@
 // The tessaly command end to end: scripted sessions, saved settings checked with xmllint, a
 // ready device job passed through, and the plug-in's exported symbols.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <set>
@@ -24,8 +23,9 @@ std::string Tessaly() { return BuildPath("tessaly"); }
 // Runs a script through `tessaly run -` in its own queue folder.
 int RunScript(const TempDir& dir, const std::string& script, std::string* output) {
   WriteFile(dir.File("session.script"), script);
-  return RunCommand("cd " + dir.path() + " && " + Tessaly() + " run --log - --log-level 0 --queue " +
-                        dir.File("queue") + " session.script",
+  return RunCommand("cd " + dir.path() + " && " + Tessaly() +
+                        " run --log - --log-level 0 --queue " + dir.File("queue") +
+                        " session.script",
                     output);
 }
 
@@ -149,7 +149,8 @@ TEST(TessalyCommandTest, AnInputThatCannotBePrintedFailsWithOneLineAndNoJobFile)
     std::string message;
   };
   const Case cases[] = {
-      {dir.File("empty.ps"), "tessaly: InitializeProductPlugin() - Cannot process this type of file\n"},
+      {dir.File("empty.ps"),
+       "tessaly: InitializeProductPlugin() - Cannot process this type of file\n"},
       {"/dev/null", "tessaly: InitializeProductPlugin() - Cannot open print file: /dev/null\n"},
       {dir.File("missing.ps"), "tessaly: cannot read " + dir.File("missing.ps") + "\n"},
   };
@@ -181,22 +182,21 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       // dialog transactions and the colour summary
       "InvokeSecureDialog", "SecureDialogOK", "SecureDialogCancel", "InvokeDelayDialog",
       "DelayDialogOK", "DelayDialogCancel", "InvokeSavedJobDialog", "SavedJobDialogOK",
-      "SavedJobDialogCancel", "InvokeSeparatorDialog", "SeparatorDialogOK",
-      "SeparatorDialogCancel", "InvokeSeparatorsDialog", "SeparatorDialogOk",
-      "SeparatorsDialogCancel", "InvokeTransSeparatorDialog", "TransSeparatorDialogOK",
-      "TransSeparatorDialogCancel", "InvokeSingleStapleDialog", "SingleStapleDialogOK",
-      "SingleStapleDialogCancel", "InvokeDualStapleDialog", "DualStapleDialogOK",
-      "DualStapleDialogCancel", "InvokeFourStapleDialog", "FourStapleDialogOK",
-      "FourStapleDialogCancel", "InvokeTwoHolePunchDialog", "TwoHolePunchDialogOK",
-      "TwoHolePunchDialogCancel", "InvokeThreeHolePunchDialog", "ThreeHolePunchDialogOK",
-      "ThreeHolePunchDialogCancel", "InvokeFourHolePunchDialog", "FourHolePunchDialogOK",
-      "FourHolePunchDialogCancel", "InvokeCoilPunchDialog", "CoilPunchDialogOK",
-      "CoilPunchDialogCancel", "InvokeFoldingDialog", "FoldingDialogOK", "FoldingDialogCancel",
-      "InvokeBookletOptionsDialog", "BookletOptionsDialogOK", "BookletOptionsDialogCancel",
-      "InvokeOffsetSubsetDialog", "OffsetSubsetDialogOK", "OffsetSubsetDialogCancel",
-      "InvokeColorOptionsDialog", "ColorOptionsDialogOK", "ColorOptionsDialogCancel",
-      "InvokeTextOptionsDialog", "TextOptionsDialogOK", "TextOptionsDialogCancel",
-      "UpdateColorOptionsSummary",
+      "SavedJobDialogCancel", "InvokeSeparatorDialog", "SeparatorDialogOK", "SeparatorDialogCancel",
+      "InvokeSeparatorsDialog", "SeparatorDialogOk", "SeparatorsDialogCancel",
+      "InvokeTransSeparatorDialog", "TransSeparatorDialogOK", "TransSeparatorDialogCancel",
+      "InvokeSingleStapleDialog", "SingleStapleDialogOK", "SingleStapleDialogCancel",
+      "InvokeDualStapleDialog", "DualStapleDialogOK", "DualStapleDialogCancel",
+      "InvokeFourStapleDialog", "FourStapleDialogOK", "FourStapleDialogCancel",
+      "InvokeTwoHolePunchDialog", "TwoHolePunchDialogOK", "TwoHolePunchDialogCancel",
+      "InvokeThreeHolePunchDialog", "ThreeHolePunchDialogOK", "ThreeHolePunchDialogCancel",
+      "InvokeFourHolePunchDialog", "FourHolePunchDialogOK", "FourHolePunchDialogCancel",
+      "InvokeCoilPunchDialog", "CoilPunchDialogOK", "CoilPunchDialogCancel", "InvokeFoldingDialog",
+      "FoldingDialogOK", "FoldingDialogCancel", "InvokeBookletOptionsDialog",
+      "BookletOptionsDialogOK", "BookletOptionsDialogCancel", "InvokeOffsetSubsetDialog",
+      "OffsetSubsetDialogOK", "OffsetSubsetDialogCancel", "InvokeColorOptionsDialog",
+      "ColorOptionsDialogOK", "ColorOptionsDialogCancel", "InvokeTextOptionsDialog",
+      "TextOptionsDialogOK", "TextOptionsDialogCancel", "UpdateColorOptionsSummary",
       // paper size dialogs and the media summary
       "UpdateMediaSummary", "InvokeCustomPaperDialog", "CustomPaperDialogValidate",
       "CustomPaperDialogOK", "CustomPaperDialogCancel", "InvokeAdvancedPaperDialog",

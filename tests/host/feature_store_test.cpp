@@ -1,11 +1,12 @@
 // The feature store: typed properties, save/restore, defaults, options, list-box groups, the
 // description checker and callback binding.
+#include "core/feature_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
-#include "core/feature_store.h"
 #include "host/features/feature_store.h"
 #include "host/host.h"
 
@@ -61,7 +62,8 @@ TEST_F(FeatureStoreTest, TypedReadsAndWritesFollowTheFeatureType) {
   for (Failure f : {Failure{"Missing", "CurrentIntValue"}, Failure{"Note", "CurrentIntValue"},
                     Failure{"Copies", "NoSuchProperty"}}) {
     number = 77;
-    EXPECT_FALSE(GetFeatureIntValue(f.feature, f.property, number)) << f.feature << "." << f.property;
+    EXPECT_FALSE(GetFeatureIntValue(f.feature, f.property, number))
+        << f.feature << "." << f.property;
     EXPECT_EQ(77, number);
   }
   text = "unchanged";

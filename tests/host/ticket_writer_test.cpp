@@ -124,9 +124,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The ticket text as the host writes it, with the default version and document type.
-std::string TicketText(const TicketWriter& writer) {
-  return writer.Text("", "");
-}
+std::string TicketText(const TicketWriter& writer) { return writer.Text("", ""); }
 
 // ---- Exact text ------------------------------------------------------------------------------
 
@@ -261,7 +259,10 @@ std::vector<ValueCase> ValueCases() {
       {"nothing left after cleaning", "v", "\x01\x1F", "<attribute name=\"v\" syntax=\"text\"/>"},
       {"line end", "v", "line1\nline2", open + "line1&#10;line2" + close},
       {"carriage return and tab", "v", "a\r\tb", open + "a&#13;&#9;b" + close},
-      {"forbidden control dropped, DEL kept", "v", "a\x07" "b\x7F", open + "ab\x7F" + close},
+      {"forbidden control dropped, DEL kept", "v",
+       "a\x07"
+       "b\x7F",
+       open + "ab\x7F" + close},
       {"two-byte character", "v", "caf\xC3\xA9", open + "caf\xC3\xA9" + close},
       {"three- and four-byte characters", "v", "\xE2\x82\xAC \xF0\x9F\x98\x80",
        open + "\xE2\x82\xAC \xF0\x9F\x98\x80" + close},
@@ -277,7 +278,8 @@ std::vector<ValueCase> ValueCases() {
       {"surrogate", "v", "\xED\xA0\x80", open + kFffd + kFffd + kFffd + close},
       {"above U+10FFFF", "v", "\xF4\x90\x80\x80", open + kFffd + kFffd + kFffd + kFffd + close},
       {"lead byte F5", "v", "\xF5\x80", open + kFffd + kFffd + close},
-      {"non-characters FFFE and FFFF", "v", "\xEF\xBF\xBE\xEF\xBF\xBF", open + kFffd + kFffd + close},
+      {"non-characters FFFE and FFFF", "v", "\xEF\xBF\xBE\xEF\xBF\xBF",
+       open + kFffd + kFffd + close},
       {"name escaped like a value", "a\"b<&\n", "x",
        "<attribute name=\"a&quot;b&lt;&amp;&#10;\" syntax=\"text\">x</attribute>"},
   };
@@ -344,10 +346,11 @@ TEST(TicketWriterFlags, OnlyAttributeFlagMarksMustHonor) {
 
     const std::vector<std::string> lines = Lines(TicketText(writer));
     ASSERT_EQ(lines.size(), 12u) << TicketText(writer);
-    EXPECT_EQ(lines[6], row.attributeMustHonor
-                            ? "<attribute name=\"x-image-shift\" syntax=\"integer\" "
-                              "must-honor=\"true\">250</attribute>"
-                            : "<attribute name=\"x-image-shift\" syntax=\"integer\">250</attribute>");
+    EXPECT_EQ(lines[6],
+              row.attributeMustHonor
+                  ? "<attribute name=\"x-image-shift\" syntax=\"integer\" "
+                    "must-honor=\"true\">250</attribute>"
+                  : "<attribute name=\"x-image-shift\" syntax=\"integer\">250</attribute>");
     EXPECT_EQ(lines[7], "<attribute name=\"proof-print\" syntax=\"collection\">");
     EXPECT_EQ(lines[8], "<attribute name=\"proof-print-copies\" syntax=\"integer\">1</attribute>");
     EXPECT_TRUE(ValidatesAgainstDtd(TicketText(writer)));
@@ -371,19 +374,20 @@ TEST(TicketWriterSections, TopLevelFollowsTheSectionMembersFollowTheirParent) {
   ASSERT_NE(writer.AddAttribute("print-quality-level", "keyword", "high", 0), nullptr);
 
   const std::string text = TicketText(writer);
-  EXPECT_NE(text.find("<operation-attributes>\n"
-                      "<attribute name=\"document-format\" syntax=\"mimeMediaType\">"
-                      "application/postscript</attribute>\n"
-                      "<attribute name=\"operation-col\" syntax=\"collection\">\n"
-                      "</attribute>\n"
-                      "</operation-attributes>\n"
-                      "<job-attributes>\n"
-                      "<attribute name=\"client-default-attributes-col\" syntax=\"collection\">\n"
-                      "<attribute name=\"sides\" syntax=\"keyword\">two-sided-long-edge</attribute>\n"
-                      "</attribute>\n"
-                      "<attribute name=\"print-quality-level\" syntax=\"keyword\">high</attribute>\n"
-                      "</job-attributes>\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("<operation-attributes>\n"
+                "<attribute name=\"document-format\" syntax=\"mimeMediaType\">"
+                "application/postscript</attribute>\n"
+                "<attribute name=\"operation-col\" syntax=\"collection\">\n"
+                "</attribute>\n"
+                "</operation-attributes>\n"
+                "<job-attributes>\n"
+                "<attribute name=\"client-default-attributes-col\" syntax=\"collection\">\n"
+                "<attribute name=\"sides\" syntax=\"keyword\">two-sided-long-edge</attribute>\n"
+                "</attribute>\n"
+                "<attribute name=\"print-quality-level\" syntax=\"keyword\">high</attribute>\n"
+                "</job-attributes>\n"),
+      std::string::npos)
       << text;
 }
 
@@ -457,13 +461,16 @@ struct TreeCase {
 };
 
 std::vector<TreeCase> TreeCases() {
-  const std::string value = "/otif/job-attributes/attribute[@name='job-save-disposition']"
-                            "/attribute[@name='save-info']/attribute[@name='value']";
-  const std::string recipients = "/otif/job-attributes/attribute[@name='fax-out-col']"
-                                 "/attribute[@name='recipients-col']";
-  const std::string pages = "/otif/job-attributes/attribute[@name='page-overrides']"
-                            "/attribute[@name='value']/attribute[@name='pages']"
-                            "/attribute[@syntax='rangeOfInteger']";
+  const std::string value =
+      "/otif/job-attributes/attribute[@name='job-save-disposition']"
+      "/attribute[@name='save-info']/attribute[@name='value']";
+  const std::string recipients =
+      "/otif/job-attributes/attribute[@name='fax-out-col']"
+      "/attribute[@name='recipients-col']";
+  const std::string pages =
+      "/otif/job-attributes/attribute[@name='page-overrides']"
+      "/attribute[@name='value']/attribute[@name='pages']"
+      "/attribute[@syntax='rangeOfInteger']";
   return {
       {"operation attributes",
        BuildOperationAttributes,
@@ -526,10 +533,9 @@ TEST(TicketWriterTrees, AllTreesInOneTicketAreValid) {
 }
 
 TEST(TicketWriterTrees, EverySyntaxIsAcceptedWhereItBelongsAndValidates) {
-  const std::vector<std::string> valued = {"keyword",     "name",          "text",
-                                           "integer",     "enum",          "rangeOfInteger",
-                                           "dateTime",    "octetString",   "mimeMediaType",
-                                           "uri"};
+  const std::vector<std::string> valued = {
+      "keyword",        "name",     "text",        "integer",       "enum",
+      "rangeOfInteger", "dateTime", "octetString", "mimeMediaType", "uri"};
   const std::vector<std::string> containers = {"collection", "1setOf", "rangeOfInteger"};
   TicketWriter writer;
   TicketCommand* holder = writer.AddCollection("holder", "collection", 1);
@@ -567,15 +573,16 @@ TEST(TicketWriterHandles, StayValidWhileTheTicketGrows) {
   ASSERT_NE(writer.AddMember(first, "late", "integer", "1"), nullptr);
   ASSERT_NE(writer.AddMember(nested, "value", "keyword", "later"), nullptr);
 
-  EXPECT_NE(TicketText(writer).find("<job-attributes>\n"
-                                    "<attribute name=\"first\" syntax=\"collection\">\n"
-                                    "<attribute name=\"nested\" syntax=\"1setOf\">\n"
-                                    "<attribute name=\"value\" syntax=\"keyword\">later</attribute>\n"
-                                    "</attribute>\n"
-                                    "<attribute name=\"late\" syntax=\"integer\">1</attribute>\n"
-                                    "</attribute>\n"
-                                    "<attribute name=\"filler\" syntax=\"collection\">\n"),
-            std::string::npos);
+  EXPECT_NE(
+      TicketText(writer).find("<job-attributes>\n"
+                              "<attribute name=\"first\" syntax=\"collection\">\n"
+                              "<attribute name=\"nested\" syntax=\"1setOf\">\n"
+                              "<attribute name=\"value\" syntax=\"keyword\">later</attribute>\n"
+                              "</attribute>\n"
+                              "<attribute name=\"late\" syntax=\"integer\">1</attribute>\n"
+                              "</attribute>\n"
+                              "<attribute name=\"filler\" syntax=\"collection\">\n"),
+      std::string::npos);
 }
 
 // ---- Refusals --------------------------------------------------------------------------------
@@ -626,9 +633,13 @@ TEST(TicketWriterRefusals, FailedAddsReturnNullAndAddNothing) {
          return w.AddMember(h.otherWritersCollection, "m", "keyword", "x");
        }},
       {"member, parent not made by a writer",
-       [](TicketWriter& w, const Handles& h) { return w.AddMember(h.foreign, "m", "keyword", "x"); }},
+       [](TicketWriter& w, const Handles& h) {
+         return w.AddMember(h.foreign, "m", "keyword", "x");
+       }},
       {"member, empty name",
-       [](TicketWriter& w, const Handles& h) { return w.AddMember(h.collection, "", "text", "x"); }},
+       [](TicketWriter& w, const Handles& h) {
+         return w.AddMember(h.collection, "", "text", "x");
+       }},
       {"member, unknown syntax",
        [](TicketWriter& w, const Handles& h) { return w.AddMember(h.set, "value", "bool", "1"); }},
       {"member, collection syntax",

@@ -19,9 +19,15 @@ extern "C" int InitializeProductPlugin(AttributeMap* arguments, int stage);
 
 namespace testing_support {
 
-std::string BuildPath(const std::string& relative) { return std::string(TESSALY_BUILD_DIR) + "/" + relative; }
-std::string SourcePath(const std::string& relative) { return std::string(TESSALY_SOURCE_DIR) + "/" + relative; }
-std::string DataPath(const std::string& relative) { return std::string(TESSALY_DATA_BUILD_DIR) + "/" + relative; }
+std::string BuildPath(const std::string& relative) {
+  return std::string(TESSALY_BUILD_DIR) + "/" + relative;
+}
+std::string SourcePath(const std::string& relative) {
+  return std::string(TESSALY_SOURCE_DIR) + "/" + relative;
+}
+std::string DataPath(const std::string& relative) {
+  return std::string(TESSALY_DATA_BUILD_DIR) + "/" + relative;
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-test-XXXXXX").string();
@@ -74,9 +80,7 @@ void PluginTest::SetUp() {
   ASSERT_EQ(0, chdir(temp_.path().c_str()));
 }
 
-void PluginTest::TearDown() {
-  ASSERT_EQ(0, chdir("/"));
-}
+void PluginTest::TearDown() { ASSERT_EQ(0, chdir("/")); }
 
 int PluginTest::Initialize(int stage) { return InitializeProductPlugin(&arguments_, stage); }
 

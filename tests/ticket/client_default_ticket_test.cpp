@@ -2,8 +2,8 @@
 // "client-default-attributes-col", and the operation attributes.
 #include "core/feature_store.h"
 #include "core/plugin_state.h"
-#include "tests/support/plugin_fixture.h"
 #include "tests/support/description_edits.h"
+#include "tests/support/plugin_fixture.h"
 
 extern "C" void ClientDefaultPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 extern "C" void OperationAttributesPTKTCallback(void* context, JobTicketBuilder* builder,

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "core/feature_store.h"
-#include "tests/support/plugin_fixture.h"
 #include "tests/support/description_edits.h"
+#include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"
 
 extern "C" void JobTypePTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/feature_store.h"
-#include "tests/support/plugin_fixture.h"
 #include "tests/support/description_edits.h"
+#include "tests/support/plugin_fixture.h"
 
 extern "C" void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out);
 
