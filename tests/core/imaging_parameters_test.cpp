@@ -1,0 +1,83 @@
+// The parameters the print pipeline hands the N-up and booklet plug-ins, seen by a plug-in that
+// records them.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/main_print.h"
+#include "host/output/job_writer.h"
+#include "tests/support/plugin_fixture.h"
+
+namespace {
+
+using testing_support::PluginTest;
+using testing_support::ReadFile;
+using testing_support::SourcePath;
+
+class ImagingParametersTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    // The recording plug-in stands in for both layout plug-ins.
+    std::filesystem::create_directories(temp_.File("v5lib"));
+    for (const char* name : {"libNUpPlugin.so", "libBookletPlugin.so"})
+      std::filesystem::create_symlink(TESSALY_RECORDING_PLUGIN, temp_.File("v5lib/") + name);
+    host::SetImagingPluginDirectory(temp_.path());
+    record_ = temp_.File("record.txt");
+    setenv("TESSALY_TEST_PLUGIN_RECORD", record_.c_str(), 1);
+    host::SetTransmitDestination(temp_.File("job.prn"));
+    Arguments()["DriverMode"] = "GUIPrint";
+    Arguments()["TargetPrintFile"] = SourcePath("examples/three-pages.ps");
+    ASSERT_EQ(1, Initialize(0));
+  }
+
+  void Set(const char* feature, int value) {
+    ASSERT_TRUE(SetFeatureIntValue(feature, "CurrentIntValue", value)) << feature;
+  }
+
+  // Prints in a child process and returns what the plug-in recorded.
+  std::string PrintAndRecord() {
+    EXPECT_EXIT(plugin::MainPrint(), ::testing::ExitedWithCode(0), "");
+    return ReadFile(record_);
+  }
+
+  std::string record_;
+};
+
+TEST_F(ImagingParametersTest, NUpGetsThePaperAndTheLayoutChoices) {
+  Set("NUpSetting", 2);
+  Set("NUpOutlines", 1);
+  Set("DestXMargPoints", 18);
+  EXPECT_EQ(
+      "layout NUpOutlines=1\n"
+      "layout NUpSetting=2\n"
+      "layout Orientation=0\n"
+      "layout PageLayout=0\n"
+      "layout PaperHeightInches=11.00\n"
+      "layout PaperWidthInches= 8.50\n"
+      "placement DestXMargPoints=18\n"
+      "placement DestYMargPoints=12\n",
+      PrintAndRecord());
+}
+
+TEST_F(ImagingParametersTest, TheBookletGetsOnlyThePlacementsThatDifferFromTheirDefaults) {
+  Set("PageLayout", 1);
+  Set("GutterValue", 5);
+  ASSERT_TRUE(SetFeatureFloatValue("CreepValue", "CurrentFloatValue", 0.25f));
+  Set("DestXMargPoints", 20);      // differs from 12: passed
+  Set("FitToNewPaperSizeY", 792);  // differs from 0: passed
+  Set("BookletPageOrder", 0);      // differs from 1: passed
+  // DestYMargPoints 12, FitToNewPaperSizeX 0 and EdgeToEdgePrinting 1 stay at their defaults.
+  EXPECT_EQ(
+      "layout CreepValue= 0.25\n"
+      "layout GutterValue=5\n"
+      "layout NUpOutlines=0\n"
+      "layout Orientation=0\n"
+      "layout PageLayout=1\n"
+      "placement BookletPageOrder=0\n"
+      "placement DestXMargPoints=20\n"
+      "placement FitToNewPaperSizeY=792\n",
+      PrintAndRecord());
+}
+
+}  // namespace
