@@ -97,12 +97,10 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   if (!user.empty()) arguments["UserName"] = user;
   if (!pageSize.empty()) arguments["PageSize"] = pageSize;
 
-  std::string jobName = !title.empty()         ? title
-                        : inputArgument == "-" ? std::string("stdin")
-                                               : input.substr(input.rfind('/') + 1);
-  if (jobName.size() > 4 && jobName.find('.') != std::string::npos)
-    jobName = jobName.substr(0, jobName.rfind('.'));
-  if (output.empty()) output = session.DefaultJobDestination(jobName, error);
+  // A document from standard input is named after it, not after its spooled copy.
+  if (output.empty())
+    output =
+        session.DefaultJobDestination(error, inputArgument == "-" && title.empty() ? "stdin" : "");
   if (output.empty()) return Fail(error);
   host::SetTransmitDestination(output);
   host::SetSpooledInputPath(input);

@@ -178,13 +178,8 @@ class Interpreter {
       stage = static_cast<int>(parsed);
     }
     if (!outputChosen_) {
-      std::string name, error;
-      AttributeMap& arguments = session_.arguments();
-      if (!arguments.loadMapVariable("JobTitle", name, nullptr)) {
-        arguments.loadMapVariable("TargetPrintFile", name, "job");
-        name = name.substr(name.rfind('/') + 1);
-      }
-      std::string destination = session_.DefaultJobDestination(name, error);
+      std::string error;
+      std::string destination = session_.DefaultJobDestination(error);
       if (destination.empty()) return Error(error);
       host::SetTransmitDestination(destination);
     }

@@ -109,7 +109,13 @@ bool Session::ApplySettings(const std::vector<std::string>& settings, std::strin
   return true;
 }
 
-std::string Session::DefaultJobDestination(const std::string& jobName, std::string& error) const {
+std::string Session::DefaultJobDestination(std::string& error, std::string jobName) const {
+  if (jobName.empty() && !arguments_.loadMapVariable("JobTitle", jobName, nullptr)) {
+    arguments_.loadMapVariable("TargetPrintFile", jobName, nullptr);
+    jobName = jobName.substr(jobName.rfind('/') + 1);
+    if (std::size_t dot = jobName.rfind('.'); dot != std::string::npos && dot > 0)
+      jobName.resize(dot);
+  }
   std::string folder = queue_ + "/jobs";
   if (!MakeDirectories(folder, error)) return {};
   std::string stem;

@@ -34,7 +34,9 @@ class Session {
   // Applies NAME=VALUE settings as the user changing each control.
   bool ApplySettings(const std::vector<std::string>& settings, std::string& error);
   // The default job destination: QUEUE/jobs/NAME.prn, numbered so no earlier job is replaced.
-  std::string DefaultJobDestination(const std::string& jobName, std::string& error) const;
+  // NAME is `jobName` when given, else the "JobTitle" argument, else the "TargetPrintFile"
+  // argument's file name without its extension, else "job".
+  std::string DefaultJobDestination(std::string& error, std::string jobName = "") const;
 
  private:
   InstallPaths paths_;
