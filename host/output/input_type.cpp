@@ -87,9 +87,9 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
 InputFileType ClassifyInput(std::string_view start, bool fileIsLonger) {
   if (start.size() > kInputSniffSize) start = start.substr(0, kInputSniffSize);
   if (start.starts_with(kUniversalExit) || start.starts_with(kPjl)) return kInputDeviceJob;
-  if (start.substr(0, kPdfSearchLimit).find(kPdf) != std::string_view::npos) return kInputPdf;
   if (start.starts_with(kDscPostScript)) return kInputDscPostScript;
   if (start.starts_with(kPostScript) || start.starts_with(kDosEpsMagic)) return kInputPostScript;
+  if (start.substr(0, kPdfSearchLimit).find(kPdf) != std::string_view::npos) return kInputPdf;
   if (!start.empty() && (IsUtf8Text(start, fileIsLonger) || IsLatin1Text(start))) {
     return kInputText;
   }

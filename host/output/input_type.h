@@ -17,9 +17,10 @@ constexpr std::size_t kInputSniffSize = 4096;
 // `fileIsLonger` says the file goes on beyond `start`, so a character cut at the end of `start`
 // does not count against it being text.
 //   kInputDeviceJob      starts with ESC "%-12345X" or "@PJL"
-//   kInputPdf            "%PDF-" within the first 1024 bytes
 //   kInputDscPostScript  starts with "%!PS-Adobe-"
 //   kInputPostScript     other "%!" starts, and the binary header of DOS EPS files
+//   kInputPdf            "%PDF-" within the first 1024 bytes of a file that is none of the
+//                        above (a PostScript header comment may mention "%PDF-")
 //   kInputText           non-empty UTF-8 or Latin-1 printable text (tab, LF, CR and FF allowed)
 //   kInputUnknown        anything else, the empty file included
 InputFileType ClassifyInput(std::string_view start, bool fileIsLonger);

@@ -176,6 +176,8 @@ const std::vector<TypingCase>& TypingCases() {
       {"PdfMarkerTooLate", Repeat("junk\n", 206) + "%PDF-1.4\n", 4},
       {"DscPostScript", "%!PS-Adobe-3.0\n%%Pages: 1\n", 2},
       {"DscEps", "%!PS-Adobe-3.0 EPSF-3.0\n", 2},
+      {"DscMentioningPdfInItsHeader", "%!PS-Adobe-3.0\n%%Title: (%PDF-1.4 export)\n", 2},
+      {"PostScriptMentioningPdf", "%!PS\n% converted from %PDF-1.7\n", 3},
       {"OtherPostScript", "%!PS\n/Times-Roman findfont\n", 3},
       {"BarePostScriptMagic", "%!", 3},
       {"DosEpsBinaryHeader", DosEpsHeader(30, 15) + "%!PS-Adobe-3.0\n", 3},
