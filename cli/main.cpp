@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/dialog_checks.h"
 #include "cli/script.h"
 #include "cli/session.h"
 #include "host/features/feature_store.h"
@@ -26,6 +27,14 @@ struct Common {
   cli::LogOptions log;
   std::string queue;
   std::vector<std::string> settings;
+
+  // The names the -s values set.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const std::string& setting : settings)
+      names.push_back(setting.substr(0, setting.find('=')));
+    return names;
+  }
 };
 
 void AddLogOptions(CLI::App& command, Common& common) {
@@ -76,6 +85,8 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   cli::Session session;
   std::string error;
   if (!session.Start(common.log, error)) return Fail(error);
+  if (!pageSize.empty() && !cli::CheckPageSizeName(pageSize, error))
+    return Fail(error, kUsageError);
   std::string input = cli::Absolute(inputArgument, session.startDirectory());
   output = cli::Absolute(output, session.startDirectory());
   if (!session.EnterQueue(common.queue, error)) return Fail(error);
@@ -112,7 +123,9 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   // Bind (a ready device job is sent from here), apply the settings, bring derived features
   // up to date, then print.
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
-  if (!session.ApplySettings(common.settings, error)) return Fail(error, kUsageError);
+  if (!session.ApplySettings(common.settings, error) ||
+      !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kPrint, error))
+    return Fail(error, kUsageError);
   if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
   // Printing ends the process; coming back here means an imaging plug-in step failed.
   std::string failure = cli::LastFailure();
@@ -133,7 +146,9 @@ int Settings(Common& common) {
   host::SetEndProcessHook(
       [target](int status) { ReportEnd(status, "settings saved to " + target); });
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
-  if (!session.ApplySettings(common.settings, error)) return Fail(error, kUsageError);
+  if (!session.ApplySettings(common.settings, error) ||
+      !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kSave, error))
+    return Fail(error, kUsageError);
   if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
   if (!host::PressButton("Save Queue Settings PushButton", error)) return Fail(error);
   return Fail("the settings were not saved");
@@ -249,7 +264,12 @@ int main(int argc, char** argv) {
   AddLogOptions(*features, common);
   features->add_option("names", names, "Only these settings");
 
-  CLI11_PARSE(app, argc, argv);
+  // Usage errors exit 2 whatever the parser's own code for them; --help exits 0.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& parseError) {
+    return app.exit(parseError) == 0 ? 0 : kUsageError;
+  }
 
   if (*print) return Print(common, input, output, title, user, pageSize);
   if (*settings) return Settings(common);

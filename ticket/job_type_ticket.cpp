@@ -2,6 +2,7 @@
 // dialog that sets each up.
 #include "ticket/job_type_ticket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <span>
@@ -244,6 +245,8 @@ void FaxJob(JobTicketBuilder& builder) {
 }  // namespace
 
 void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm) {
+  hour = std::clamp(hour, 1, 12);
+  minute = std::clamp(minute, 0, 59);
   int hour24 = hour;
   if (pm && hour != 12) hour24 = hour + 12;
   if (!pm && hour == 12) hour24 = 0;

@@ -1,6 +1,7 @@
 // Reads the printer's feature description (XML) into a feature store and checks it: unique
 // names, valid defaults, declared group fields, known callback sections and kinds.
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -56,11 +57,12 @@ bool ParseInt(const char* text, int& out) {
   return true;
 }
 
+// A finite number: "nan" and "inf" are no setting's value.
 bool ParseFloat(const char* text, float& out) {
   if (!*text) return false;
   char* end = nullptr;
   float value = std::strtof(text, &end);
-  if (*end) return false;
+  if (*end || !std::isfinite(value)) return false;
   out = value;
   return true;
 }
@@ -155,6 +157,7 @@ class Loader {
         if (*defaultText) return Fail(Where(node) + " cannot have a default", error);
         break;
     }
+    if (!LoadLimits(node, f, error)) return false;
     f.ResetToDefault();
 
     for (const char* key : {"visible", "sensitive"}) {
@@ -180,6 +183,55 @@ class Loader {
     }
     if (!store_.AddFeature(std::move(feature)))
       return Fail("two features are named \"" + name + "\"", error);
+    return true;
+  }
+
+  // min and max bound an int or float feature (both or neither, the default between them);
+  // max-length and characters restrict a text feature.
+  static bool LoadLimits(const pugi::xml_node& node, FeatureImpl& f, std::string& error) {
+    ValueLimits& limits = f.limits;
+    const pugi::xml_attribute min = node.attribute("min");
+    const pugi::xml_attribute max = node.attribute("max");
+    const bool number = f.kind() == ControlKind::Int || f.kind() == ControlKind::Float;
+    if (min || max) {
+      if (!number) return Fail(Where(node) + " has min or max but is not an int or float", error);
+      if (!min || !max) return Fail(Where(node) + " needs both min and max", error);
+      if (f.kind() == ControlKind::Int) {
+        int low, high;
+        if (!ParseInt(min.value(), low) || !ParseInt(max.value(), high))
+          return Fail(Where(node) + " has a min or max that is not an integer", error);
+        limits.minimum = low;
+        limits.maximum = high;
+      } else {
+        float low, high;
+        if (!ParseFloat(min.value(), low) || !ParseFloat(max.value(), high))
+          return Fail(Where(node) + " has a min or max that is not a number", error);
+        limits.minimum = low;
+        limits.maximum = high;
+      }
+      if (limits.minimum > limits.maximum)
+        return Fail(Where(node) + " has a min greater than its max", error);
+      limits.bounded = true;
+      const double defaultValue =
+          f.kind() == ControlKind::Int ? f.defaultInt : static_cast<double>(f.defaultFloat);
+      if (!limits.Admits(defaultValue))
+        return Fail(Where(node) + " has a default outside min and max", error);
+    }
+    const pugi::xml_attribute maxLength = node.attribute("max-length");
+    const pugi::xml_attribute characters = node.attribute("characters");
+    if (maxLength || characters) {
+      if (f.kind() != ControlKind::Text)
+        return Fail(Where(node) + " has max-length or characters but is not a text", error);
+      int length = 0;
+      if (maxLength && (!ParseInt(maxLength.value(), length) || length < 1))
+        return Fail(Where(node) + " has a max-length that is not a positive integer", error);
+      limits.maxLength = static_cast<std::size_t>(length);
+      limits.characters = characters.value();
+      if (characters && limits.characters.empty())
+        return Fail(Where(node) + " has an empty characters list", error);
+      if (!limits.Admits(f.defaultText))
+        return Fail(Where(node) + " has a default that its max-length or characters refuse", error);
+    }
     return true;
   }
 

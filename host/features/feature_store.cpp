@@ -262,6 +262,22 @@ void FeatureImpl::RestoreOriginalValue() {
   currentText_ = originalText_;
 }
 
+bool ValueLimits::Admits(const std::string& text) const {
+  if (maxLength != 0 && text.size() > maxLength) return false;
+  return characters.empty() || text.find_first_not_of(characters) == std::string::npos;
+}
+
+std::string ValueLimits::Describe(bool integer) const {
+  auto number = [integer](double value) {
+    return integer ? std::to_string(static_cast<long long>(value))
+                   : FloatText(static_cast<float>(value));
+  };
+  if (bounded) return number(minimum) + " to " + number(maximum);
+  std::string text = maxLength ? "up to " + std::to_string(maxLength) : std::string("any number");
+  text += characters.empty() ? " characters" : " of the characters " + characters;
+  return text;
+}
+
 void FeatureImpl::ResetToDefault() {
   currentInt_ = originalInt_ = defaultInt;
   currentFloat_ = originalFloat_ = defaultFloat;

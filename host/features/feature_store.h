@@ -37,6 +37,22 @@ class OptionImpl final : public FeatureOption {
 // How a feature appears in the description; everything but the four value types is kind 0.
 enum class ControlKind { List, Int, Text, Float, Dialog, Button, Tab, Label, Group };
 
+// What a user may enter into a control, as the window's spin box or entry field allows it: the
+// bounds of an integer or number, and the length and characters of a text. The plug-in's own
+// writes are not held to them; a user's change (ChangeFeature) is.
+struct ValueLimits {
+  bool bounded = false;  // minimum and maximum hold, both inclusive
+  double minimum = 0.0;
+  double maximum = 0.0;
+  std::size_t maxLength = 0;  // in bytes; 0 for no limit
+  std::string characters;     // the bytes a text may hold; empty for any
+
+  bool Admits(double value) const { return !bounded || (value >= minimum && value <= maximum); }
+  bool Admits(const std::string& text) const;
+  // "1 to 12", "up to 12 of the characters 0123456789", for messages.
+  std::string Describe(bool integer) const;
+};
+
 class FeatureImpl : public Feature {
  public:
   FeatureImpl(std::string name, ControlKind kind);
@@ -70,6 +86,7 @@ class FeatureImpl : public Feature {
   float defaultFloat = 0.0f;
   std::string defaultText;
   std::vector<std::unique_ptr<OptionImpl>> options;
+  ValueLimits limits;
   std::string onChange;  // callback names separated by blanks, empty when none
   std::string onPress;   // one callback name, empty when none
 

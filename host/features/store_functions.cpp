@@ -25,6 +25,23 @@ bool ParseWholeInt(const std::string& text, int& out) {
   return true;
 }
 
+// A user's value that the feature's control would not take: one line naming the feature and what
+// it takes.
+bool RefuseValue(const FeatureImpl& feature, const std::string& value, bool integer,
+                 std::string& error) {
+  const ValueLimits& limits = feature.limits;
+  std::string takes;
+  if (feature.kind() == ControlKind::Text) {
+    takes = limits.Describe(false);
+  } else if (limits.bounded) {
+    takes = limits.Describe(integer);
+  } else {
+    takes = integer ? "a whole number" : "a finite number";
+  }
+  error = feature.name() + " takes " + takes + ", not \"" + value + "\"";
+  return false;
+}
+
 }  // namespace
 
 std::string FloatText(float value) {
@@ -129,12 +146,20 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
       stored = f->SetIntProperty(property, index);
     } else if (f->GetIntProperty(property, number) ||
                (property == "CurrentIntValue" && f->kind() == ControlKind::Int)) {
-      stored = ParseWholeInt(value, number) && f->SetIntProperty(property, number);
+      if (!ParseWholeInt(value, number) ||
+          (property == "CurrentIntValue" && !f->limits.Admits(number)))
+        return RefuseValue(*f, value, true, error);
+      stored = f->SetIntProperty(property, number);
     } else if (f->GetFloatProperty(property, real)) {
       char* end = nullptr;
       real = std::strtof(value.c_str(), &end);
-      stored = !value.empty() && !*end && f->SetFloatProperty(property, real);
+      if (value.empty() || *end || !std::isfinite(real) ||
+          (property == "CurrentFloatValue" && !f->limits.Admits(static_cast<double>(real))))
+        return RefuseValue(*f, value, false, error);
+      stored = f->SetFloatProperty(property, real);
     } else {
+      if (property == "CurrentTextValue" && !f->limits.Admits(value))
+        return RefuseValue(*f, value, false, error);
       stored = f->SetTextProperty(property, value);
     }
   }

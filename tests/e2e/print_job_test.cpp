@@ -198,11 +198,24 @@ TEST_F(PrintJobTest, AnApplicationPageSizeIsRespooledToThePaper) {
   EXPECT_NE(job.postScript, ReadFile(SourcePath("examples/three-pages.ps")));
 }
 
+// The command line refuses a page size it does not know; a host that passes one anyway gets the
+// job printed with its pages left alone.
 TEST_F(PrintJobTest, AnUnknownPageSizeIsLoggedAndThePagesAreLeftAlone) {
-  PrintAndCheck(SourcePath("examples/three-pages.ps"), "--page-size NoSuchSize");
+  WriteFile(dir_.File("print.script"), "mode NoUIPrint\narg PageSize=NoSuchSize\ninput " +
+                                           SourcePath("examples/three-pages.ps") + "\noutput " +
+                                           dir_.File("job.prn") + "\ninit\n");
+  std::string output;
+  ASSERT_EQ(0, RunCommand(BuildPath("tessaly") + " run --log " + dir_.File("log") +
+                              " --log-level 4 --queue " + dir_.File("q") + " " +
+                              dir_.File("print.script"),
+                          &output))
+      << output;
   EXPECT_NE(
       std::string::npos,
       ReadFile(dir_.File("log")).find("AppPageDim: Unable to Get Application Page Size PS Points"));
+  DeviceJob job = Split(ReadFile(dir_.File("job.prn")));
+  EXPECT_EQ("", job.error);
+  EXPECT_EQ(std::string::npos, job.postScript.find("RespoolToPaper")) << "no fitting prologue";
 }
 
 TEST_F(PrintJobTest, StandardInputPrintsLikeAFile) {

@@ -253,6 +253,63 @@ TEST_F(FeatureStoreTest, OptionListsTakeANameAKeywordOrAnIndexFromTheUser) {
   }
 }
 
+// What a user enters is held to the control's limits; the plug-in's own writes are not.
+TEST(FeatureLimitsTest, AUserChangeOutsideTheLimitsIsRefusedNamingWhatTheFeatureTakes) {
+  std::string error;
+  ASSERT_TRUE(host::LoadDescriptionText(R"(<driver-description>
+    <feature name="Hour" type="int" default="12" min="1" max="12"/>
+    <feature name="Count" type="int" default="0"/>
+    <feature name="Size" type="float" default="10" min="4" max="144"/>
+    <feature name="Width" type="float" default="8.5"/>
+    <feature name="Code" type="text" default="" max-length="4" characters="0123456789"/>
+  </driver-description>)",
+                                        error))
+      << error;
+  struct Case {
+    const char* feature;
+    const char* property;
+    const char* value;
+    const char* refusal;  // nullptr when the value is taken
+  };
+  const Case cases[] = {
+      {"Hour", "CurrentIntValue", "1", nullptr},
+      {"Hour", "CurrentIntValue", "12", nullptr},
+      {"Hour", "CurrentIntValue", "13", "Hour takes 1 to 12, not \"13\""},
+      {"Hour", "CurrentIntValue", "0", "Hour takes 1 to 12, not \"0\""},
+      {"Hour", "CurrentIntValue", "2147483648", "Hour takes 1 to 12, not \"2147483648\""},
+      {"Count", "CurrentIntValue", "-2147483648", nullptr},
+      {"Count", "CurrentIntValue", "seven", "Count takes a whole number, not \"seven\""},
+      {"Size", "CurrentFloatValue", "4", nullptr},
+      {"Size", "CurrentFloatValue", "3.99", "Size takes 4 to 144, not \"3.99\""},
+      {"Width", "CurrentFloatValue", "1e30", nullptr},
+      {"Width", "CurrentFloatValue", "nan", "Width takes a finite number, not \"nan\""},
+      {"Width", "CurrentFloatValue", "-inf", "Width takes a finite number, not \"-inf\""},
+      {"Width", "CurrentFloatValue", "1e39", "Width takes a finite number, not \"1e39\""},
+      {"Code", "CurrentTextValue", "", nullptr},
+      {"Code", "CurrentTextValue", "0042", nullptr},
+      {"Code", "CurrentTextValue", "00421",
+       "Code takes up to 4 of the characters 0123456789, not \"00421\""},
+      {"Code", "CurrentTextValue", "4x",
+       "Code takes up to 4 of the characters 0123456789, not \"4x\""},
+  };
+  for (const Case& c : cases) {
+    std::string before, after;
+    host::ReadProperty(c.feature, c.property, before);
+    error.clear();
+    const bool taken = host::ChangeFeature(c.feature, c.property, c.value, false, error);
+    host::ReadProperty(c.feature, c.property, after);
+    if (c.refusal) {
+      EXPECT_FALSE(taken) << c.feature << "=" << c.value;
+      EXPECT_EQ(c.refusal, error);
+      EXPECT_EQ(before, after) << "a refused value leaves " << c.feature << " as it was";
+    } else {
+      EXPECT_TRUE(taken) << c.feature << "=" << c.value << ": " << error;
+    }
+  }
+  EXPECT_TRUE(SetFeatureIntValue("Hour", "CurrentIntValue", 25))
+      << "the plug-in's own writes are not held to the user's limits";
+}
+
 // The description checker refuses a broken description with a message naming what is wrong.
 TEST(FeatureDescriptionTest, BrokenDescriptionsAreRefusedNamingTheElement) {
   struct Case {
@@ -285,6 +342,26 @@ TEST(FeatureDescriptionTest, BrokenDescriptionsAreRefusedNamingTheElement) {
        "</postscript-callbacks></driver-description>",
        "PostScript callback \"X\" needs kind 0 or 1"},
       {"<driver-description><feature name='A' type='int'>", "Start-end tags mismatch"},
+      {"<driver-description><feature name='A' type='int' default='13' min='1' max='12'/>"
+       "</driver-description>",
+       "feature \"A\" has a default outside min and max"},
+      {"<driver-description><feature name='A' type='int' min='5' max='1' default='3'/>"
+       "</driver-description>",
+       "feature \"A\" has a min greater than its max"},
+      {"<driver-description><feature name='A' type='int' min='1'/></driver-description>",
+       "feature \"A\" needs both min and max"},
+      {"<driver-description><feature name='A' type='text' min='1' max='2'/></driver-description>",
+       "feature \"A\" has min or max but is not an int or float"},
+      {"<driver-description><feature name='A' type='float' min='0' max='inf'/>"
+       "</driver-description>",
+       "feature \"A\" has a min or max that is not a number"},
+      {"<driver-description><feature name='A' type='float' default='nan'/></driver-description>",
+       "feature \"A\" has a default that is not a number"},
+      {"<driver-description><feature name='A' type='text' default='12a' characters='0123456789'/>"
+       "</driver-description>",
+       "feature \"A\" has a default that its max-length or characters refuse"},
+      {"<driver-description><feature name='A' type='int' max-length='3'/></driver-description>",
+       "feature \"A\" has max-length or characters but is not a text"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -119,6 +119,13 @@ TEST(BuildHoldUntilTimeTest, NextTimeTheClockShowsTheChosenTime) {
        "local new year's eve"},
       {"EST5", Utc(2024, 1, 1, 3, 0), 11, 0, true, "2023-12-31T23:00:00-0500",
        "local date still the day before"},
+      // Values no clock shows are taken as the nearest one it does, never as 25:00 or an
+      // overflowed hour.
+      {"UTC", Utc(2024, 3, 14, 8, 0), 13, 0, true, "2024-03-14T12:00:00+0000", "hour 13 PM"},
+      {"UTC", Utc(2024, 3, 14, 8, 0), 2147483647, 0, true, "2024-03-14T12:00:00+0000",
+       "largest hour PM"},
+      {"UTC", Utc(2024, 3, 14, 8, 0), -2147483647 - 1, 75, false, "2024-03-15T01:59:00+0000",
+       "smallest hour, minute past 59"},
   };
   for (const Case& c : cases) {
     ZoneAndClock clock(c.zone, c.now);
