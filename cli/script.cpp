@@ -3,11 +3,14 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <string_view>
 
 #include "core/job_output.h"
 #include "host/features/feature_store.h"
@@ -19,6 +22,45 @@ namespace {
 
 constexpr int kExpectFailed = 1;
 constexpr int kScriptError = 2;
+
+constexpr const char* kDriverModes[] = {"GUIPrint", "GenerateSettings", "ModifySettings",
+                                        "NoUIPrint", "DumpUsage"};
+constexpr int kLastStage = 4;
+
+// Exported callbacks without arguments that no control of the description runs: second entry
+// points of dialogs and those the plug-in calls itself. Together with the callbacks the
+// description binds to controls, they are what `call` may run; any other exported name
+// (InitializeProductPlugin, the ticket and PostScript callbacks) takes arguments of its own.
+constexpr std::string_view kUnboundCallbacks[] = {
+    "CustomPaperDialogOK",    "InvokeDelayDialog",      "InvokeSavedJobDialog",
+    "InvokeSecureDialog",     "InvokeSeparatorsDialog", "SeparatorDialogOk",
+    "SeparatorsDialogCancel", "SwapJBADefInfoBoxes",    "SwapJBAPromptInfoBoxes",
+};
+
+bool IsCallableByName(const std::string& name) {
+  if (host::BoundCallbackUse(name) == host::CallbackUse::Control) return true;
+  for (std::string_view callback : kUnboundCallbacks) {
+    if (name == callback) return true;
+  }
+  return false;
+}
+
+// Reads one line ended by LF, CR or CR LF; false at the end of the script.
+bool ReadLine(std::istream& in, std::string& line) {
+  using Traits = std::istream::traits_type;
+  line.clear();
+  bool any = false;
+  for (Traits::int_type c = in.get(); !Traits::eq_int_type(c, Traits::eof()); c = in.get()) {
+    any = true;
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (in.peek() == '\n') in.get();
+      return true;
+    }
+    line += Traits::to_char_type(c);
+  }
+  return any;
+}
 
 // What a command's NAME[.PROPERTY] names: a feature property, or a property of one option.
 struct Target {
@@ -100,7 +142,7 @@ class Interpreter {
 
   int Run(std::istream& script) {
     std::string line;
-    while (std::getline(script, line)) {
+    while (ReadLine(script, line)) {
       ++lineNumber_;
       std::string text = Trim(line);
       if (text.empty() || text[0] == '#') continue;
@@ -138,9 +180,19 @@ class Interpreter {
   }
 
   int Mode(const std::string& argument) {
-    if (argument.empty()) return Error("mode needs a driver mode");
-    session_.arguments()["DriverMode"] = argument;
-    return 0;
+    for (const char* mode : kDriverModes) {
+      if (argument == mode) {
+        session_.arguments()["DriverMode"] = argument;
+        return 0;
+      }
+    }
+    std::string modes;
+    for (std::size_t i = 0; i < std::size(kDriverModes); ++i)
+      modes += (i == 0                             ? ""
+                : i + 1 == std::size(kDriverModes) ? " or "
+                                                   : ", ") +
+               std::string(kDriverModes[i]);
+    return Error("mode is " + modes + ", not \"" + argument + "\"");
   }
 
   int Arg(const std::string& argument) {
@@ -173,8 +225,11 @@ class Interpreter {
     int stage = 0;
     if (!argument.empty()) {
       char* end = nullptr;
-      long parsed = std::strtol(argument.c_str(), &end, 10);
-      if (*end) return Error("init takes a stage number");
+      errno = 0;
+      const long parsed = std::strtol(argument.c_str(), &end, 10);
+      if (*end || errno != 0 || parsed < 0 || parsed > kLastStage)
+        return Error("init takes a stage from 0 to " + std::to_string(kLastStage) + ", not \"" +
+                     argument + "\"");
       stage = static_cast<int>(parsed);
     }
     if (!outputChosen_) {
@@ -207,8 +262,16 @@ class Interpreter {
   int Set(const std::string& argument) { return Change(argument, true); }
   int Assign(const std::string& argument) { return Change(argument, false); }
 
+  // Only functions known to take no arguments are run: calling anything else through this
+  // type, or a library function the plug-in's symbols also reach, would crash the run.
   int Call(const std::string& argument) {
-    auto function = reinterpret_cast<void (*)()>(host::ResolvePluginSymbol(argument));
+    if (argument == "InitializeProductPlugin")
+      return Error("InitializeProductPlugin is run by init, not by call");
+    if (host::BoundCallbackUse(argument) == host::CallbackUse::Output)
+      return Error(argument + " takes arguments of its own; ticket and printing run it");
+    auto function = IsCallableByName(argument)
+                        ? reinterpret_cast<void (*)()>(host::ResolvePluginSymbol(argument))
+                        : nullptr;
     if (!function) return Error("the plug-in exports no callback named \"" + argument + "\"");
     function();
     return 0;

@@ -39,9 +39,11 @@ bool Session::Start(const LogOptions& log, std::string& error) {
     destination = env && *env ? env : DefaultLogFile();
   }
   if (destination != "-") {
-    std::string folder = destination.substr(0, destination.rfind('/'));
+    // Only a path with a folder part has a folder to make; a bare name is a file right here.
+    const std::size_t slash = destination.rfind('/');
     std::string ignored;
-    if (!folder.empty()) MakeDirectories(folder, ignored);
+    if (slash != std::string::npos && slash > 0)
+      MakeDirectories(destination.substr(0, slash), ignored);
     destination = Absolute(destination, startDirectory_);
   }
   host::SetLogThreshold(level);

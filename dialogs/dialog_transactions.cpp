@@ -19,7 +19,7 @@ enum class DialogRule {
   HideOptionZero,  // Invoke hides the member's option 0 ("none"): only real positions show
   SecurePasscode,  // OK validates "PassCode" against "ConfirmPass"
   SavedPasscode,   // OK validates the saved job's passcodes when the job is protected
-  ColorModeTwo,    // Invoke sets "ColorMode" to 2 after saving
+  ColorOptions,    // Invoke sets "ColorMode" to 2 after saving; OK and Cancel rewrite the summary
   TextMargins,     // Cancel then switches the margin units again
 };
 
@@ -90,7 +90,7 @@ constexpr DialogRow kDialogs[] = {
     {"FoldingDialog", kFoldingMembers, DialogRule::HideOptionZero},
     {"BookletOptionsDialog", kBookletMembers, DialogRule::None},
     {"OffsetSubsetDialog", kOffsetSubsetMembers, DialogRule::None},
-    {"ColorOptionsDialog", kColorOptionsMembers, DialogRule::ColorModeTwo},
+    {"ColorOptionsDialog", kColorOptionsMembers, DialogRule::ColorOptions},
     {"TextOptionsDialog", kTextOptionsMembers, DialogRule::TextMargins},
 };
 
@@ -121,7 +121,7 @@ void HideOptionZero(const DialogRow& row) {
 void Invoke(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
   SaveCurrentFeatureValues(MemberMap(row));
-  if (row.rule == DialogRule::ColorModeTwo) SetFeatureIntValue("ColorMode", "CurrentIntValue", 2);
+  if (row.rule == DialogRule::ColorOptions) SetFeatureIntValue("ColorMode", "CurrentIntValue", 2);
   if (row.rule == DialogRule::HideOptionZero) HideOptionZero(row);
   ShowDialog(row, true, callback);
 }
@@ -145,6 +145,9 @@ void Ok(DialogId id, const char* callback) {
     }
   }
   ShowDialog(row, false, callback);
+  // The members change without their controls' callbacks (opening switches the mode), so the
+  // summary is brought up to date here.
+  if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
 }
 
 void Cancel(DialogId id, const char* callback, const char* wording = "Cannot find feature ") {
@@ -152,6 +155,7 @@ void Cancel(DialogId id, const char* callback, const char* wording = "Cannot fin
   ShowDialog(row, false, callback, wording);
   RestoreOriginalFeatureValues(MemberMap(row));
   if (row.rule == DialogRule::TextMargins) pending::UpdateMargins();
+  if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
 }
 
 void WarnPasscode(const char* message, const char* title) {

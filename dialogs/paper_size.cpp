@@ -3,7 +3,9 @@
 // the device's limits and writes the summary text and picture the windows show.
 #include "dialogs/paper_size.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -94,8 +96,12 @@ struct PaperDialog {
   std::span<const char* const> members;
 };
 
-constexpr const char* kAdvancedMembers[] = {"AdvPaperSize", "AdvPaperType",  "AdvPaperColor",
-                                            "AdvPaperTray", "MediaSizeXDim", "MediaSizeYDim"};
+// The advanced dialog remembers the size in every unit, not only in hundredths: a standard size
+// chosen and then cancelled rewrites the millimetres and inches too, and a custom size put back
+// must show and convert from the values it was entered with.
+constexpr const char* kAdvancedMembers[] = {
+    "AdvPaperSize",  "AdvPaperType", "AdvPaperColor", "AdvPaperTray",     "MediaSizeXDim",
+    "MediaSizeYDim", "PaperWidthMM", "PaperHeightMM", "PaperWidthInches", "PaperHeightInches"};
 constexpr const char* kCustomMembers[] = {"PaperWidthMM",      "PaperHeightMM", "PaperWidthInches",
                                           "PaperHeightInches", "MediaSizeXDim", "MediaSizeYDim"};
 
@@ -113,7 +119,8 @@ constexpr const char* kSwitchSizesMessage =
     "The paper size must always be defined such that the Width is less than or equal to the "
     "Height.  The values you have entered will be switched.";
 
-// The "PaperUnits" value that the custom size features were last converted to.
+// The "PaperUnits" value in force when the units last changed or the custom part opened: the
+// unit the user types the custom size in, and so the one a change of units converts from.
 int lastPaperUnits = 0;
 
 void Fail(const char* routine, const std::string& what) {
@@ -164,13 +171,15 @@ struct CustomSize {
   float height;
 };
 
+bool IsMillimetres(int units) { return units != 0; }
+
 bool ReadCustomSize(const char* routine, CustomSize& size) {
   int units = 0;
   if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) {
     Fail(routine, std::string(kCannotFindFeature) + "PaperUnits");
     return false;
   }
-  size.millimetres = units != 0;
+  size.millimetres = IsMillimetres(units);
   const UnitFeatures& features = UnitsFor(size.millimetres);
   if (!GetFeatureFloatValue(features.width, kFloatValue, size.width) ||
       !GetFeatureFloatValue(features.height, kFloatValue, size.height)) {
@@ -231,8 +240,21 @@ void UpdateMediaSummaryText() {
   if (FeatureInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
 }
 
+// Refuses a custom size the device cannot take, or that is no number at all, with the
+// "Out of Range" warning; the custom part stays open for a correction.
+bool AcceptCustomSize(const char* routine, const CustomSize& size) {
+  if (CustomSizeInRange(size.width, size.height, size.millimetres)) return true;
+  Fail(routine,
+       size.millimetres ? "Invalid custom paper size (mm)" : "Invalid custom paper size (Inches)");
+  Warn(kOutOfRangeMessage, "Out of Range");
+  return false;
+}
+
 void OpenCustomPaperDialog() {
   SaveCurrentFeatureValues(MemberMap(kCustomPart));
+  // The size is typed in the units shown now, even when they were stored without their
+  // callback (a loaded ticket), so the next change of units converts from these.
+  lastPaperUnits = FeatureInt("PaperUnits", 0);
   SetFeatureTextValue("Custom Paper Inches Range", kTextValue, CustomSizeRangeText(false));
   SetFeatureTextValue("Custom Paper MM Range", kTextValue, CustomSizeRangeText(true));
   // A custom size just taken from a device tray needs no entry: the part stays as it is once.
@@ -246,9 +268,13 @@ void OpenCustomPaperDialog() {
 
 void ConfirmCustomPaperDialog() {
   constexpr const char* kRoutine = "CustomPaperDialogOK";
-  ShowDialog(kCustomPart, false, kRoutine);
+  // The range check comes first even when the part's own button already made it, since this
+  // callback is exported on its own: nothing out of range is converted or kept.
   CustomSize size;
-  if (!ReadCustomSize(kRoutine, size)) return;
+  const bool read = ReadCustomSize(kRoutine, size);
+  if (read && !AcceptCustomSize(kRoutine, size)) return;
+  ShowDialog(kCustomPart, false, kRoutine);
+  if (!read) return;
 
   const UnitFeatures& current = UnitsFor(size.millimetres);
   if (size.width > size.height) {
@@ -282,13 +308,7 @@ void ConfirmCustomPaperDialog() {
 void ValidateCustomPaperDialog() {
   constexpr const char* kRoutine = "CustomPaperDialogValidate";
   CustomSize size;
-  if (!ReadCustomSize(kRoutine, size)) return;
-  if (!CustomSizeInRange(size.width, size.height, size.millimetres)) {
-    Fail(kRoutine, size.millimetres ? "Invalid custom paper size (mm)"
-                                    : "Invalid custom paper size (Inches)");
-    Warn(kOutOfRangeMessage, "Out of Range");
-    return;
-  }
+  if (!ReadCustomSize(kRoutine, size) || !AcceptCustomSize(kRoutine, size)) return;
   ConfirmCustomPaperDialog();
 }
 
@@ -298,12 +318,16 @@ void CancelCustomPaperDialog() {
   UpdateMediaSummaryText();
 }
 
-// Converts the custom size into the unit just chosen; the hundredths stay as they are.
+// Converts the custom size into the unit just chosen; the hundredths stay as they are. Every
+// change of units is remembered, also while a standard size (whose features agree in both
+// units) is chosen, so a later change never converts values the user did not type.
 void ConvertCustomPaperUnits() {
-  if (FeatureInt("AdvPaperSize", -1) != kCustomSize) return;
   int units = 0;
-  if (!GetFeatureIntValue("PaperUnits", kIntValue, units) || units == lastPaperUnits) return;
-  const bool toMillimetres = units != 0;
+  if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) return;
+  const bool fromMillimetres = IsMillimetres(lastPaperUnits);
+  lastPaperUnits = units;
+  const bool toMillimetres = IsMillimetres(units);
+  if (toMillimetres == fromMillimetres || FeatureInt("AdvPaperSize", -1) != kCustomSize) return;
   const UnitFeatures& from = UnitsFor(!toMillimetres);
   const UnitFeatures& to = UnitsFor(toMillimetres);
   float width, height;
@@ -313,7 +337,6 @@ void ConvertCustomPaperUnits() {
     SetFeatureFloatValue(to.width, kFloatValue, convert(width));
     SetFeatureFloatValue(to.height, kFloatValue, convert(height));
   }
-  lastPaperUnits = units;
 }
 
 void OpenAdvancedPaperDialog() {
@@ -338,7 +361,14 @@ float InchesFromMillimetres(float millimetres) { return millimetres / kMillimetr
 int HundredthsFromMillimetres(float millimetres) {
   // The product is taken in double precision from the single-precision millimetres, so
   // 215.899994 mm gives 21589, not the 21590 that rounding the product to a float would give.
-  return static_cast<int>(static_cast<double>(millimetres) * 100.0);
+  // Products no int holds are bounded, since converting them would be undefined.
+  const double hundredths = static_cast<double>(millimetres) * 100.0;
+  if (std::isnan(hundredths)) return 0;
+  if (hundredths >= static_cast<double>(std::numeric_limits<int>::max()) + 1.0)
+    return std::numeric_limits<int>::max();
+  if (hundredths <= static_cast<double>(std::numeric_limits<int>::min()) - 1.0)
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(hundredths);
 }
 
 bool CustomSizeInRange(float width, float height, bool millimetres) {

@@ -10,7 +10,8 @@
 namespace plugin {
 
 // Lengths: inches to millimetres and back with the single-precision factor 25.4, and
-// millimetres to hundredths truncated toward zero (8.5 in gives 215.899994 mm, then 21589).
+// millimetres to hundredths truncated toward zero (8.5 in gives 215.899994 mm, then 21589);
+// hundredths beyond the int range give its nearest end, and NaN gives 0.
 float MillimetresFromInches(float inches);
 float InchesFromMillimetres(float millimetres);
 int HundredthsFromMillimetres(float millimetres);

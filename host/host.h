@@ -27,6 +27,11 @@ using SymbolResolver = std::function<void*(const std::string& name)>;
 bool BindCallbacks(const SymbolResolver& resolve, std::string& error);
 // Looks up any exported plug-in function by name (null when the plug-in has none).
 void* ResolvePluginSymbol(const std::string& name);
+// What the description binds a callback name to: a control's on-change or on-press (a function
+// without arguments), the ticket or PostScript output (functions with arguments of their own),
+// or nothing.
+enum class CallbackUse { None, Control, Output };
+CallbackUse BoundCallbackUse(const std::string& name);
 
 // The user changing a control: stores the value (for an option list, text may be the option's
 // Name, its OTIFCommand or its index), then runs the control's on-change callback.

@@ -29,6 +29,31 @@ void* ResolvePluginSymbol(const std::string& name) {
   return g_resolver && !name.empty() ? g_resolver(name) : nullptr;
 }
 
+CallbackUse BoundCallbackUse(const std::string& name) {
+  FeatureStore* store = Store();
+  if (!store || name.empty()) return CallbackUse::None;
+  auto names = [&name](const std::string& binding) {
+    for (const std::string& callback : CallbackNames(binding)) {
+      if (callback == name) return true;
+    }
+    return false;
+  };
+  for (Feature* feature : store->Features()) {
+    if (GroupImpl* group = store->FindGroup(store->NameOf(feature))) {
+      if (names(group->onChange)) return CallbackUse::Control;
+      continue;
+    }
+    auto* f = static_cast<FeatureImpl*>(feature);
+    if (names(f->onChange) || names(f->onPress)) return CallbackUse::Control;
+  }
+  for (const auto* list : {&store->ticketCallbacks, &store->postScriptCallbacks}) {
+    for (const CallbackBinding& binding : *list) {
+      if (binding.name == name) return CallbackUse::Output;
+    }
+  }
+  return CallbackUse::None;
+}
+
 bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
   FeatureStore* store = Store();
   if (!store) {

@@ -419,4 +419,39 @@ TEST_F(DialogTransactionsTest, ColorOptionsSummaryOnlyForCustomColor) {
   }
 }
 
+// The summary describes the colour settings in force once the dialog closes, whichever button
+// closed it: OK keeps the custom mode that opening switched to, Cancel puts back what was there.
+TEST_F(DialogTransactionsTest, ColorOptionsSummaryFollowsOkAndCancel) {
+  struct Step {
+    const char* call;
+    const char* change;  // a member changed through its control while the dialog is open
+    const char* value;
+    const char* summary;
+  };
+  const Step steps[] = {
+      {"ColorOptionsDialogOK", nullptr, nullptr, "Color Correction: Automatic&#13;ISO Coated"},
+      {"ColorOptionsDialogCancel", "ColorMode", "0", "Color Correction: Automatic&#13;ISO Coated"},
+      {"ColorOptionsDialogOK", "ColorAdjustment", "vivid",
+       "Color Correction: Vivid&#13;ISO Coated"},
+      {"ColorOptionsDialogCancel", "CMYKSourceColor", "swop",
+       "Color Correction: Vivid&#13;ISO Coated"},
+      {"ColorOptionsDialogOK", "ColorMode", "0", ""},
+      {"ColorOptionsDialogCancel", "ColorAdjustment", "photo", ""},
+  };
+  SetInt("ColorMode", 0);
+  SetText("AdvancedColorOptionsSummary", "");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.call) +
+                 (step.change ? std::string(" after ") + step.change : ""));
+    Call("InvokeColorOptionsDialog");
+    if (step.change) {
+      std::string error;
+      ASSERT_TRUE(host::ChangeFeature(step.change, "CurrentIntValue", step.value, true, error))
+          << error;
+    }
+    Call(step.call);
+    EXPECT_EQ(step.summary, TextValue("AdvancedColorOptionsSummary"));
+  }
+}
+
 }  // namespace

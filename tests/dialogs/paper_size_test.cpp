@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,24 @@ TEST_F(PaperSizeTest, OkDerivesTheOtherUnitAndTheHundredths) {
   EXPECT_EQ(215.9f, plugin::MillimetresFromInches(8.5f));
 }
 
+TEST_F(PaperSizeTest, HundredthsOfSizesNoIntegerHoldsAreBoundedNotUndefined) {
+  struct Case {
+    float millimetres;
+    int hundredths;
+  };
+  const Case cases[] = {
+      {1e30f, std::numeric_limits<int>::max()},
+      {-1e30f, std::numeric_limits<int>::min()},
+      {std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max()},
+      {-std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min()},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {21474836.0f, 2147483600},
+      {-0.009f, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.hundredths, plugin::HundredthsFromMillimetres(c.millimetres)) << c.millimetres;
+}
+
 TEST_F(PaperSizeTest, AWidthGreaterThanTheHeightIsSwitchedWithAWarning) {
   EnterCustomSize(1, 250.0f, 150.0f);
   CustomPaperDialogValidate();
@@ -219,27 +238,33 @@ TEST_F(PaperSizeTest, UnitsAreConvertedOnlyWhenTheyChangeAndOnlyForTheCustomSize
   SetFloat("PaperHeightInches", 12.0f);
   SetFloat("PaperWidthMM", 1.0f);
 
-  // A standard size converts nothing and does not take the new unit as converted.
+  // A standard size converts nothing, and the new unit is the one the size is in from now on.
   SetInt("PaperUnits", 1);
   ConvertMediaUnits();
   EXPECT_EQ(1.0f, FloatValue("PaperWidthMM"));
-
   SetInt("AdvPaperSize", kCustomSize);
   ConvertMediaUnits();
-  EXPECT_EQ(254.0f, FloatValue("PaperWidthMM"));
-  EXPECT_NEAR(304.8f, FloatValue("PaperHeightMM"), 1e-4);
+  EXPECT_EQ(1.0f, FloatValue("PaperWidthMM"));
 
-  // The same unit a second time converts nothing.
-  SetFloat("PaperWidthInches", 2.0f);
-  ConvertMediaUnits();
-  EXPECT_EQ(254.0f, FloatValue("PaperWidthMM"));
-
-  // Back to inches: from the millimetres; the hundredths are never touched.
+  // To inches: from the millimetres.
   SetFloat("PaperWidthMM", 127.0f);
+  SetFloat("PaperHeightMM", 304.8f);
   SetInt("PaperUnits", 0);
   ConvertMediaUnits();
   EXPECT_EQ(5.0f, FloatValue("PaperWidthInches"));
   EXPECT_NEAR(12.0f, FloatValue("PaperHeightInches"), 1e-5);
+
+  // The same unit a second time converts nothing.
+  SetFloat("PaperWidthMM", 2.0f);
+  ConvertMediaUnits();
+  EXPECT_EQ(5.0f, FloatValue("PaperWidthInches"));
+
+  // Back to millimetres: from the inches; the hundredths are never touched.
+  SetFloat("PaperWidthInches", 10.0f);
+  SetInt("PaperUnits", 1);
+  ConvertMediaUnits();
+  EXPECT_EQ(254.0f, FloatValue("PaperWidthMM"));
+  EXPECT_NEAR(304.8f, FloatValue("PaperHeightMM"), 1e-4);
   EXPECT_EQ(777, IntValue("MediaSizeXDim"));
 }
 
@@ -488,6 +513,127 @@ TEST_F(PaperSizeTest, TheAdvancedDialogKeepsOrRestoresTheChoice) {
   EXPECT_EQ(kA4, IntValue("AdvPaperSize"));
   EXPECT_EQ(29700, IntValue("MediaSizeYDim"));
   EXPECT_EQ("- A4 (210 x 297 mm)&#13;- Plain&#13;- Gray", TextValue("Media Summary Menu"));
+}
+
+// The advanced dialog's Cancel puts the custom size back in every unit, so the summary and the
+// unit features describe the size the job prints, not the standard size chosen meanwhile.
+TEST_F(PaperSizeTest, CancellingTheAdvancedDialogPutsBackACustomSizeInEveryUnit) {
+  struct Case {
+    int units;
+    float width;
+    float height;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {1, 150.0f, 250.0f, "- Custom Size [150.00 x 250.00 mm]&#13;- Plain&#13;- White"},
+      {0, 5.0f, 7.0f, "- Custom Size [5.00 x 7.00 Inches]&#13;- Plain&#13;- White"},
+  };
+  const char* const sizeFeatures[] = {"PaperWidthMM", "PaperHeightMM", "PaperWidthInches",
+                                      "PaperHeightInches"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    EnterCustomSize(c.units, c.width, c.height);
+    CustomPaperDialogOK();
+    const int x = IntValue("MediaSizeXDim");
+    const int y = IntValue("MediaSizeYDim");
+    std::vector<float> inForce;
+    for (const char* feature : sizeFeatures) inForce.push_back(FloatValue(feature));
+
+    InvokeAdvancedPaperDialog();
+    Change("AdvPaperSize", "iso-a4");
+    ASSERT_EQ(21000, IntValue("MediaSizeXDim"));
+    AdvancedPaperDialogCancel();
+
+    EXPECT_EQ(kCustomSize, IntValue("AdvPaperSize"));
+    EXPECT_EQ(x, IntValue("MediaSizeXDim"));
+    EXPECT_EQ(y, IntValue("MediaSizeYDim"));
+    for (std::size_t i = 0; i < std::size(sizeFeatures); ++i)
+      EXPECT_EQ(inForce[i], FloatValue(sizeFeatures[i])) << sizeFeatures[i];
+    EXPECT_EQ(x, plugin::HundredthsFromMillimetres(FloatValue("PaperWidthMM")));
+    EXPECT_EQ(c.summary, TextValue("Media Summary Menu"));
+  }
+}
+
+// A change of units converts from the unit the user typed in last, whatever size was chosen
+// when the units changed before, and however the units were set.
+TEST_F(PaperSizeTest, SwitchingUnitsNeverConvertsStaleValuesOverTypedOnes) {
+  struct Case {
+    const char* how;
+    bool unitsChangedBeforeCustomSize;  // by the control while a standard size was chosen
+  };
+  const Case cases[] = {
+      {"units switched while a standard size was chosen", true},
+      {"units stored without their callback, as a loaded ticket does", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // Letter in inches, with inches taken as the unit converted to last.
+    SetInt("AdvPaperSize", kCustomSize);
+    SetInt("PaperUnits", 0);
+    ConvertMediaUnits();
+    Change("AdvPaperSize", "AdvSizeLetter");
+    if (c.unitsChangedBeforeCustomSize) {
+      Change("PaperUnits", "1");
+      Change("AdvPaperSize", "AdvSizeCustom");
+    } else {
+      SetInt("PaperUnits", 1);
+      SetInt("AdvPaperSize", kCustomSize);
+    }
+    Press("Custom Paper PushButton");
+    SetFloat("PaperWidthMM", 150.0f);
+    SetFloat("PaperHeightMM", 250.0f);
+
+    Change("PaperUnits", "0");
+    EXPECT_NEAR(5.905512f, FloatValue("PaperWidthInches"), 1e-5);
+    EXPECT_NEAR(9.842520f, FloatValue("PaperHeightInches"), 1e-5);
+    Change("PaperUnits", "1");
+    EXPECT_NEAR(150.0f, FloatValue("PaperWidthMM"), 1e-4);
+    EXPECT_NEAR(250.0f, FloatValue("PaperHeightMM"), 1e-4);
+    Press("Custom Paper OK PushButton");
+    EXPECT_NEAR(15000, IntValue("MediaSizeXDim"), 1);
+    EXPECT_NEAR(25000, IntValue("MediaSizeYDim"), 1);
+  }
+}
+
+// OK reached without the range check of its button refuses what the device cannot take, and
+// sizes that are no numbers at all, as that check does: nothing is converted or kept.
+TEST_F(PaperSizeTest, OkRefusesSizesOutsideTheDeviceLimits) {
+  const float huge = 1e30f;
+  const float infinity = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    int units;
+    float width;
+    float height;
+  };
+  const Case cases[] = {
+      {1, huge, huge},  {1, 150.0f, huge},  {1, -huge, 200.0f}, {1, infinity, 200.0f},
+      {1, nan, 200.0f}, {1, 150.0f, nan},   {0, huge, huge},    {0, 4.0f, -infinity},
+      {0, nan, nan},    {1, 50.0f, 200.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " units " +
+                 std::to_string(c.units));
+    SetInt("MediaSizeXDim", 12345);
+    SetInt("MediaSizeYDim", 23456);
+    SetFloat(c.units == 0 ? "PaperWidthMM" : "PaperWidthInches", 3.0f);
+    EnterCustomSize(c.units, c.width, c.height);
+    ASSERT_TRUE(SetFeatureBoolValue("Custom Paper Frame", "Visibility", true));
+    CustomPaperDialogOK();
+    EXPECT_EQ(12345, IntValue("MediaSizeXDim"));
+    EXPECT_EQ(23456, IntValue("MediaSizeYDim"));
+    EXPECT_EQ(3.0f, FloatValue(c.units == 0 ? "PaperWidthMM" : "PaperWidthInches"));
+    EXPECT_TRUE(BoolValue("Custom Paper Frame", "Visibility"));
+    const auto log = Log();
+    EXPECT_TRUE(Contains(log, c.units == 0 ? "2|ProductPlugin|CustomPaperDialogOK() - Invalid "
+                                             "custom paper size (Inches)"
+                                           : "2|ProductPlugin|CustomPaperDialogOK() - Invalid "
+                                             "custom paper size (mm)"))
+        << Joined(log);
+    const auto popups = Popups();
+    ASSERT_EQ(1u, popups.size());
+    EXPECT_EQ("Out of Range", popups[0].caption);
+  }
 }
 
 TEST_F(PaperSizeTest, TheDescriptionBindsTheControlsToTheirCallbacks) {

@@ -1,8 +1,10 @@
 // The tessaly command end to end: scripted sessions, saved settings checked with xmllint, a
 // ready device job passed through, and the plug-in's exported symbols.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -59,12 +61,59 @@ TEST(TessalyCommandTest, ScriptStatusesTellExpectFailuresFromScriptErrors) {
       {"get No Such Feature\n", 2, "no feature named \"No Such Feature\""},
       {"call NoSuchCallback\n", 2, "the plug-in exports no callback named \"NoSuchCallback\""},
       {"# a comment\n\nset Duplex=two-sided-long-edge\nexpect Duplex=1\n", 0, ""},
+      // Lines end with LF, CR or CR LF, so an expect on a CR-only line still runs.
+      {"mode GenerateSettings\rinit 1\rexpect Duplex=2\r", 1,
+       "session.script:3: expected Duplex=2, found 0"},
+      {"mode GenerateSettings\r\ninit 1\n\rexpect Duplex=2\r\n", 1,
+       "session.script:4: expected Duplex=2, found 0"},
+      {"# a comment\rset Duplex=two-sided-long-edge\rexpect Duplex=1", 0, ""},
+      // Only callbacks without arguments run; anything else is a script error, never a crash.
+      {"call abort\n", 2, "session.script:1: the plug-in exports no callback named \"abort\""},
+      {"call InitializeProductPlugin\n", 2,
+       "session.script:1: InitializeProductPlugin is run by init, not by call"},
+      {"mode GenerateSettings\ninit 1\ncall JobTypePTKTCallback\n", 2,
+       "session.script:3: JobTypePTKTCallback takes arguments of its own; ticket and printing run "
+       "it"},
+      {"call ClientDefaultPSCallback\n", 2,
+       "session.script:1: ClientDefaultPSCallback takes arguments of its own"},
+      {"mode GenerateSettings\ninit 1\ncall InvokeSecureDialog\nexpect SecureDialog.Visibility=1\n"
+       "call UpdateMediaSummary\n",
+       0, ""},
+      // Stages and driver modes are the ones the plug-in knows.
+      {"init 7\n", 2, "session.script:1: init takes a stage from 0 to 4, not \"7\""},
+      {"init -1\n", 2, "session.script:1: init takes a stage from 0 to 4, not \"-1\""},
+      {"init 99999999999999999999\n", 2, "init takes a stage from 0 to 4"},
+      {"mode Bogus\n", 2,
+       "session.script:1: mode is GUIPrint, GenerateSettings, ModifySettings, NoUIPrint or "
+       "DumpUsage, not \"Bogus\""},
+      {"mode\n", 2, "session.script:1: mode is GUIPrint"},
   };
   for (const Case& c : cases) {
     std::string output;
     EXPECT_EQ(c.status, RunScript(dir, c.script, &output)) << c.script << output;
     EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    // A script error is one line.
+    if (c.status == 2) {
+      EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
+    }
   }
+}
+
+// "--log NAME" without a folder part logs to the file NAME in the current folder.
+TEST(TessalyCommandTest, ALogNamedWithoutAFolderIsAFileInTheCurrentFolder) {
+  TempDir dir;
+  WriteFile(dir.File("session.script"), "mode GenerateSettings\ninit 1\n");
+  std::string output;
+  ASSERT_EQ(0, RunCommand("cd " + dir.path() + " && " + Tessaly() +
+                              " run --log log --log-level 4 --queue " + dir.File("queue") +
+                              " session.script",
+                          &output))
+      << output;
+  struct stat info;
+  ASSERT_EQ(0, stat(dir.File("log").c_str(), &info));
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_NE(std::string::npos, ReadFile(dir.File("log")).find("Driver Version")) << output;
+  EXPECT_EQ(std::string::npos, output.find("Driver Version")) << output;
 }
 
 TEST(TessalyCommandTest, APrintSessionStoresTheSanitisedSavedFileName) {
