@@ -191,6 +191,10 @@ void JobWriter::PassInputThrough(int mode) {
         length = section->length;
       }
     }
+    // A job starts here: what an earlier, failed attempt put around its body must not be sent
+    // a second time.
+    startTexts_.clear();
+    endTexts_.clear();
     body_.clear();
     body_.push_back(Segment::Range(input_, offset, length));
     respooled_ = false;

@@ -46,8 +46,9 @@ class JobWriter : public PDLWriter {
   bool OpenPrintInput(const std::string& name) override;
   // The type of the input by its first 4 KB (see ClassifyInput); 0 when none is open.
   int InputFileType() override;
-  // Makes the input the job's body (only mode 0 exists); a DOS EPS file contributes its
-  // PostScript section.
+  // Makes the input the job's body (only mode 0 exists) and starts the job afresh: texts
+  // written for the start and end of an earlier attempt are dropped. A DOS EPS file contributes
+  // its PostScript section.
   void PassInputThrough(int mode) override;
   // Position 0 puts `text` before everything in the job, -1 after everything.
   void WriteText(const std::string& text, int position) override;

@@ -280,14 +280,27 @@ TEST_F(JobWriterTest, DosEpsContributesItsPostScriptSection) {
 TEST_F(JobWriterTest, TextsGoBeforeAndAfterEverything) {
   JobWriter writer;
   OpenInput(writer, "%!PS-Adobe-3.0\nbody\n");
-  writer.WriteText("first-start|", kJobStart);
   writer.PassInputThrough(0);
+  writer.WriteText("first-start|", kJobStart);
   writer.WriteText("second-start|", kJobStart);
   writer.WriteText("|first-end", kJobEnd);
   writer.WriteText("|second-end", kJobEnd);
   EXPECT_TRUE(writer.InsertPostScriptSection("% header", "%!PS-Adobe-3.0"));
   EXPECT_EQ(Job(writer),
             "second-start|first-start|%!PS-Adobe-3.0\n% header\nbody\n|first-end|second-end");
+}
+
+TEST_F(JobWriterTest, PassThroughStartsTheJobAfresh) {
+  JobWriter writer;
+  OpenInput(writer, "%!PS-Adobe-3.0\nbody\n");
+  // A first attempt wrote its envelope and failed before it was sent.
+  writer.PassInputThrough(0);
+  writer.WriteText("<head>", kJobStart);
+  writer.WriteText("<tail>", kJobEnd);
+  writer.PassInputThrough(0);
+  writer.WriteText("<head>", kJobStart);
+  writer.WriteText("<tail>", kJobEnd);
+  EXPECT_EQ(Job(writer), "<head>%!PS-Adobe-3.0\nbody\n<tail>");
 }
 
 TEST_F(JobWriterTest, TextsAtStartAndEndAreNotSearchedForMarkers) {
