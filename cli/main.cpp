@@ -1,10 +1,19 @@
 // tessaly: the command-line host of the Tessaly R4410/R4420 driver.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 #include "cli/dialog_checks.h"
 #include "cli/script.h"
@@ -12,6 +21,8 @@
 #include "host/features/feature_store.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
+#include "host/output/spool_file.h"
+#include "host/output/transmit_queue.h"
 
 namespace {
 
@@ -68,57 +79,172 @@ void ReportEnd(int status, const std::string& success) {
   std::fprintf(stderr, "tessaly: %s\n", failure.empty() ? "failed; see the log" : failure.c_str());
 }
 
-// Copies standard input to a file in the queue folder so the writer can read it like any input.
+// The spooled copy of standard input, removed however the run ends: at exit (EndProcess
+// included) and on the signals that end a run from outside, before dying of the same signal.
+// The signal handler reads the path through an atomic pointer, cleared before the text goes.
+std::string g_spooledInputPath;
+std::atomic<const char*> g_spooledInput{nullptr};
+
+void RemoveSpooledInput() {
+  if (const char* path = g_spooledInput.exchange(nullptr)) unlink(path);
+}
+
+void RemoveSpooledInputAndDie(int signalNumber) {
+  RemoveSpooledInput();
+  // The handler was reset to the default on entry (SA_RESETHAND): the signal, delivered again
+  // when this handler returns, ends the process as it would have without us.
+  raise(signalNumber);
+}
+
+void RemoveAtEveryExit(const std::string& path) {
+  g_spooledInputPath = path;
+  g_spooledInput = g_spooledInputPath.c_str();
+  std::atexit(RemoveSpooledInput);
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    sigaction(signalNumber, nullptr, &previous);
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveSpooledInputAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+// Copies standard input to `path` in the queue folder so the writer can read it like any
+// input. An empty standard input is no document.
 bool SpoolStandardInput(const std::string& path, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << std::cin.rdbuf();
-  out.close();
-  if (!out) {
-    error = "cannot spool standard input to " + path;
+  int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) {
+    error = "cannot spool standard input to " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> buffer(1 << 16);
+  std::uint64_t total = 0;
+  int failure = 0;
+  for (;;) {
+    ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    if (!host::output::WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
+      failure = errno;
+      break;
+    }
+    total += static_cast<std::uint64_t>(got);
+  }
+  if (close(out) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    error = "cannot spool standard input to " + path + ": " + std::strerror(failure);
+    return false;
+  }
+  if (total == 0) {
+    error = "the document is empty: nothing came on standard input";
     return false;
   }
   return true;
 }
 
-int Print(Common& common, const std::string& inputArgument, std::string output,
-          const std::string& title, const std::string& user, const std::string& pageSize) {
+// An input named on the command line must be a readable regular file: the job is read from it
+// more than once.
+bool CheckInputFile(const std::string& path, const std::string& name, std::string& error) {
+  struct stat info {};
+  if (access(path.c_str(), R_OK) != 0 || stat(path.c_str(), &info) != 0) {
+    error = "cannot read " + name;
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = "cannot print " + name + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "cannot print " + name + ": not a regular file; print it from standard input (-)";
+    return false;
+  }
+  return true;
+}
+
+// True when the caller started us with standard output closed (see ReopenClosedStandardStreams).
+bool g_standardOutputClosed = false;
+
+// Descriptors 0 to 2 that the caller closed are opened on /dev/null before anything else is
+// opened: otherwise the next file opened (the log) would take the number of standard output
+// and receive whatever is written there, a job included.
+void ReopenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) g_standardOutputClosed = true;
+    // The lower numbers are open by now, so open() gives `fd` itself.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
+struct PrintRequest {
+  std::string input;
+  std::string output;
+  std::string title;
+  std::string user;
+  std::string pageSize;
+  int idleTimeout = host::output::kDefaultIdleTimeoutSeconds;
+};
+
+// The job's name when no title is given: the document's file name, "stdin" for standard input.
+std::string NameOfInput(const std::string& input) {
+  if (input == "-") return "stdin";
+  std::string name = input.substr(input.rfind('/') + 1);
+  return name.empty() ? input : name;
+}
+
+int Print(Common& common, const PrintRequest& request) {
+  if (request.output == "-" && g_standardOutputClosed)
+    return Fail("cannot write the job to standard output: it is closed");
   cli::Session session;
   std::string error;
   if (!session.Start(common.log, error)) return Fail(error);
-  if (!pageSize.empty() && !cli::CheckPageSizeName(pageSize, error))
+  if (!request.pageSize.empty() && !cli::CheckPageSizeName(request.pageSize, error))
     return Fail(error, kUsageError);
-  std::string input = cli::Absolute(inputArgument, session.startDirectory());
-  output = cli::Absolute(output, session.startDirectory());
+  std::string input = cli::Absolute(request.input, session.startDirectory());
+  std::string output = cli::Absolute(request.output, session.startDirectory());
   if (!session.EnterQueue(common.queue, error)) return Fail(error);
 
-  std::string spooled;
-  if (input == "-") {
-    spooled = session.queue() + "/.stdin-" + std::to_string(getpid());
-    if (!SpoolStandardInput(spooled, error)) return Fail(error);
-    input = spooled;
-  } else if (access(input.c_str(), R_OK) != 0) {
-    return Fail("cannot read " + inputArgument);
+  const bool fromStandardInput = request.input == "-";
+  if (fromStandardInput) {
+    input = session.queue() + "/.stdin-" + std::to_string(getpid());
+    RemoveAtEveryExit(input);
+    if (!SpoolStandardInput(input, error)) return Fail(error);
+  } else if (!CheckInputFile(input, request.input, error)) {
+    return Fail(error);
   }
 
   AttributeMap& arguments = session.arguments();
   arguments["DriverMode"] = "NoUIPrint";
   arguments["UIEnabled"] = "False";
   arguments["TargetPrintFile"] = input;
-  if (!title.empty()) arguments["JobTitle"] = title;
-  if (!user.empty()) arguments["UserName"] = user;
-  if (!pageSize.empty()) arguments["PageSize"] = pageSize;
+  if (!request.user.empty()) arguments["UserName"] = request.user;
+  if (!request.pageSize.empty()) arguments["PageSize"] = request.pageSize;
 
-  // A document from standard input is named after it, not after its spooled copy.
-  if (output.empty())
-    output =
-        session.DefaultJobDestination(error, inputArgument == "-" && title.empty() ? "stdin" : "");
-  if (output.empty()) return Fail(error);
-  host::SetTransmitDestination(output);
+  // The default job file follows the title, else the document's file name without its
+  // extension; it never replaces an earlier job.
+  const bool numbered = output.empty();
+  if (numbered) {
+    output = session.DefaultJobDestination(
+        error, request.title.empty() && fromStandardInput ? "stdin" : request.title);
+    if (output.empty()) return Fail(error);
+  }
+  // The job's name in the ticket; a document from standard input is not named after its
+  // spooled copy.
+  arguments["JobTitle"] = request.title.empty() ? NameOfInput(request.input) : request.title;
+  host::SetTransmitDestination(output, numbered);
+  host::SetTransmitIdleTimeout(request.idleTimeout);
   host::SetSpooledInputPath(input);
-  host::SetEndProcessHook([spooled, output](int status) {
-    if (!spooled.empty()) unlink(spooled.c_str());
-    ReportEnd(status, "job written to " + output);
-  });
+  host::SetEndProcessHook(
+      [](int status) { ReportEnd(status, "job written to " + host::DeliveredDestination()); });
 
   // Bind (a ready device job is sent from here), apply the settings, bring derived features
   // up to date, then print.
@@ -129,7 +255,6 @@ int Print(Common& common, const std::string& inputArgument, std::string output,
   if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
   // Printing ends the process; coming back here means an imaging plug-in step failed.
   std::string failure = cli::LastFailure();
-  if (!spooled.empty()) unlink(spooled.c_str());
   if (failure == "MainPrint() - Cannot load required imaging plugins")
     return Fail("this input or layout needs an imaging plug-in that is not installed (" + failure +
                 ")");
@@ -218,13 +343,14 @@ int Features(Common& common, const std::vector<std::string>& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReopenClosedStandardStreams();
   CLI::App app{
       "tessaly: print to Tessaly R4410/R4420 production colour printers and manage the "
       "driver's settings."};
   app.require_subcommand(1);
   Common common;
 
-  std::string input, output, title, user, pageSize;
+  PrintRequest printRequest;
   CLI::App* print = app.add_subcommand(
       "print",
       "Print a document (driver mode NoUIPrint) and write the device job. Settings start from "
@@ -232,14 +358,24 @@ int main(int argc, char** argv) {
       "arrives with the ticket loader). A ready device job (PJL) is passed through unchanged.");
   AddQueueOptions(*print, common);
   AddLogOptions(*print, common);
-  print->add_option("--output,-o", output,
+  print->add_option("--output,-o", printRequest.output,
                     "Where the job goes: a file, - for standard output, or socket://HOST[:PORT] "
-                    "(port 9100 by default). Default: QUEUE/jobs/NAME.prn, numbered so no "
-                    "earlier job is replaced");
-  print->add_option("--title", title, "Job title (default: the input's file name)");
-  print->add_option("--user", user, "User name for the job (default: your login name)");
-  print->add_option("--page-size", pageSize, "The application's page size, e.g. Letter or A4");
-  print->add_option("input", input, "Document to print, or - for standard input")->required();
+                    "(port 9100 by default). A regular file is replaced whole; a FIFO or device "
+                    "is written to; a symbolic link's target is replaced. Default: "
+                    "QUEUE/jobs/NAME.prn, numbered so no earlier job is replaced");
+  print->add_option("--title", printRequest.title,
+                    "Job title (default: the input's file name, or stdin)");
+  print->add_option("--user", printRequest.user,
+                    "User name for the job (default: your login name)");
+  print->add_option("--page-size", printRequest.pageSize,
+                    "The application's page size, e.g. Letter or A4");
+  print
+      ->add_option("--idle-timeout", printRequest.idleTimeout,
+                   "Seconds a socket:// printer may take no data before the job fails "
+                   "(default 60)")
+      ->check(CLI::PositiveNumber);
+  print->add_option("input", printRequest.input, "Document to print, or - for standard input")
+      ->required();
 
   CLI::App* settings = app.add_subcommand(
       "settings",
@@ -271,7 +407,7 @@ int main(int argc, char** argv) {
     return app.exit(parseError) == 0 ? 0 : kUsageError;
   }
 
-  if (*print) return Print(common, input, output, title, user, pageSize);
+  if (*print) return Print(common, printRequest);
   if (*settings) return Settings(common);
   if (*run) return Run(common, scriptPath);
   if (*features) return Features(common, names);

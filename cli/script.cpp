@@ -236,7 +236,7 @@ class Interpreter {
       std::string error;
       std::string destination = session_.DefaultJobDestination(error);
       if (destination.empty()) return Error(error);
-      host::SetTransmitDestination(destination);
+      host::SetTransmitDestination(destination, true);
     }
     if (session_.Initialize(stage) == 0)
       std::fprintf(stderr, "%s:%d: InitializeProductPlugin returned 0\n", scriptName_.c_str(),

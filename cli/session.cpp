@@ -2,26 +2,22 @@
 #include "cli/session.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/host.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
+#include "host/output/transmit_queue.h"
 
 namespace cli {
 namespace {
 
 using InitializeFunction = int (*)(AttributeMap*, int);
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
 
 }  // namespace
 
@@ -118,14 +114,17 @@ std::string Session::DefaultJobDestination(std::string& error, std::string jobNa
     if (std::size_t dot = jobName.rfind('.'); dot != std::string::npos && dot > 0)
       jobName.resize(dot);
   }
+  constexpr std::string_view kExtension = ".prn";
   std::string folder = queue_ + "/jobs";
   if (!MakeDirectories(folder, error)) return {};
   std::string stem;
   for (char c : jobName) stem += (c == '/' || c == '\0') ? '_' : c;
+  // A long title is cut to what the folder takes, leaving room for the job number.
+  stem = host::output::CutAtCharacterBoundary(
+      stem,
+      host::output::MaxFileNameLength(folder) - kExtension.size() - host::output::kJobNumberRoom);
   if (stem.empty() || stem == "." || stem == "..") stem = "job";
-  std::string path = folder + "/" + stem + ".prn";
-  for (int n = 2; Exists(path); ++n) path = folder + "/" + stem + "-" + std::to_string(n) + ".prn";
-  return path;
+  return folder + "/" + stem + std::string(kExtension);
 }
 
 std::string LastFailure() {

@@ -33,9 +33,10 @@ class Session {
   int Initialize(int stage);
   // Applies NAME=VALUE settings as the user changing each control.
   bool ApplySettings(const std::vector<std::string>& settings, std::string& error);
-  // The default job destination: QUEUE/jobs/NAME.prn, numbered so no earlier job is replaced.
-  // NAME is `jobName` when given, else the "JobTitle" argument, else the "TargetPrintFile"
-  // argument's file name without its extension, else "job".
+  // The default job destination, QUEUE/jobs/NAME.prn, to be handed to the job writer as a
+  // numbered destination (which claims NAME-2.prn, ... when the name is taken). NAME is
+  // `jobName` when given, else the "JobTitle" argument, else the "TargetPrintFile" argument's
+  // file name without its extension, else "job"; it is cut to what the folder takes.
   std::string DefaultJobDestination(std::string& error, std::string jobName = "") const;
 
  private:

@@ -3,6 +3,7 @@
 #include "core/main_print.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/pending.h"
 #include "core/plugin_state.h"
@@ -131,22 +132,25 @@ ImagingPluginList ChooseImagingPlugins(int inputType, int pageLayout, int nUp) {
 
 std::string WrapTicketInPjl(const std::string& ticket) {
   std::string out = std::string(kUel) + "@PJL JOB\n";
+  out.reserve(out.size() + ticket.size() + ticket.size() / 4 + 64);
+  const std::string_view text = ticket;
   std::size_t start = 0;
-  while (start < ticket.size()) {
-    std::size_t end = ticket.find('\n', start);
-    std::size_t lineEnd = end == std::string::npos ? ticket.size() : end;
-    // Two elements joined on one line become two lines, each with its own prefix.
-    std::size_t joined = ticket.find("><", start);
-    out += kTicketPrefix;
-    if (joined != std::string::npos && joined < lineEnd) {
-      out.append(ticket, start, joined + 1 - start);
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    // Two elements joined on one line become two lines, each with its own prefix. Only the line
+    // itself is searched, so the whole ticket is read once.
+    for (std::size_t joined; (joined = line.find("><")) != std::string_view::npos;) {
+      out += kTicketPrefix;
+      out.append(line.substr(0, joined + 1));
       out += '\n';
-      start = joined + 1;
-      continue;
+      line.remove_prefix(joined + 1);
     }
-    out.append(ticket, start, lineEnd - start);
+    out += kTicketPrefix;
+    out.append(line);
     out += '\n';
-    start = lineEnd + 1;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
   out += "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
   return out;

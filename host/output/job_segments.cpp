@@ -109,7 +109,7 @@ bool WriteSegments(const SegmentList& segments, int fd, const std::string& outNa
   for (const Segment& segment : segments) {
     if (segment.IsText()) {
       if (!WriteAll(fd, segment.text.data(), segment.text.size())) {
-        error = "Cannot write job to " + outName + ": " + ErrorText(errno);
+        error = WriteFailureText(fd, outName, errno);
         return false;
       }
     } else if (!CopyRange(*segment.source, segment.offset, segment.length, fd, outName, error)) {

@@ -61,6 +61,8 @@ std::string EndWithLineFeed(std::string text) {
 struct HostState {
   std::unique_ptr<JobWriter> writer;
   std::string destination;
+  TransmitOptions transmit;
+  std::string delivered;
   std::string pluginDirectory;
   std::string spooledInput;
 };
@@ -191,6 +193,10 @@ void JobWriter::PassInputThrough(int mode) {
         length = section->length;
       }
     }
+    // A job starts here: what an earlier, failed attempt put around its body must not be sent
+    // a second time.
+    startTexts_.clear();
+    endTexts_.clear();
     body_.clear();
     body_.push_back(Segment::Range(input_, offset, length));
     respooled_ = false;
@@ -301,31 +307,32 @@ std::uint64_t JobWriter::JobSize() const {
   return size;
 }
 
-bool JobWriter::SendTo(const std::string& destination) {
+bool JobWriter::SendTo(const std::string& destination, const TransmitOptions& options) {
   return Guarded("SendJobToTransmitQueue", false, [&] {
+    delivered_.clear();
     if (startTexts_.empty() && endTexts_.empty() && body_.empty()) {
       return Fail("There is no job to send");
     }
     std::string error;
     bool sent = Transmit(
-        destination,
+        destination, options,
         [this](int fd, const std::string& name, std::string& writeError) {
           for (const std::string& text : startTexts_) {
             if (!WriteAll(fd, text.data(), text.size())) {
-              writeError = "Cannot write job to " + name + ": " + ErrorText(errno);
+              writeError = WriteFailureText(fd, name, errno);
               return false;
             }
           }
           if (!WriteSegments(body_, fd, name, writeError)) return false;
           for (const std::string& text : endTexts_) {
             if (!WriteAll(fd, text.data(), text.size())) {
-              writeError = "Cannot write job to " + name + ": " + ErrorText(errno);
+              writeError = WriteFailureText(fd, name, errno);
               return false;
             }
           }
           return true;
         },
-        error);
+        delivered_, error);
     if (!sent) return Fail(error);
     return true;
   });
@@ -334,8 +341,13 @@ bool JobWriter::SendTo(const std::string& destination) {
 void CreateJobWriter() { State().writer = std::make_unique<JobWriter>(); }
 void DestroyJobWriter() { State().writer.reset(); }
 
-void SetTransmitDestination(const std::string& destination) { State().destination = destination; }
+void SetTransmitDestination(const std::string& destination, bool numbered) {
+  State().destination = destination;
+  State().transmit.numbered = numbered;
+}
 const std::string& TransmitDestination() { return State().destination; }
+void SetTransmitIdleTimeout(int seconds) { State().transmit.idleTimeoutSeconds = seconds; }
+const std::string& DeliveredDestination() { return State().delivered; }
 
 void SetImagingPluginDirectory(const std::string& directory) {
   State().pluginDirectory = directory;
@@ -353,6 +365,9 @@ bool SendJobToTransmitQueue() {
   return host::Guarded("SendJobToTransmitQueue", false, [] {
     host::JobWriter* writer = host::State().writer.get();
     if (!writer) return host::Fail("SendJobToTransmitQueue: there is no job writer");
-    return writer->SendTo(host::TransmitDestination());
+    host::HostState& state = host::State();
+    bool sent = writer->SendTo(state.destination, state.transmit);
+    state.delivered = writer->Delivered();
+    return sent;
   });
 }

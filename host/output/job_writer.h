@@ -13,6 +13,7 @@
 #include "host/output/imaging_plugins.h"
 #include "host/output/job_segments.h"
 #include "host/output/page_respool.h"
+#include "host/output/transmit_queue.h"
 
 namespace host {
 
@@ -46,8 +47,9 @@ class JobWriter : public PDLWriter {
   bool OpenPrintInput(const std::string& name) override;
   // The type of the input by its first 4 KB (see ClassifyInput); 0 when none is open.
   int InputFileType() override;
-  // Makes the input the job's body (only mode 0 exists); a DOS EPS file contributes its
-  // PostScript section.
+  // Makes the input the job's body (only mode 0 exists) and starts the job afresh: texts
+  // written for the start and end of an earlier attempt are dropped. A DOS EPS file contributes
+  // its PostScript section.
   void PassInputThrough(int mode) override;
   // Position 0 puts `text` before everything in the job, -1 after everything.
   void WriteText(const std::string& text, int position) override;
@@ -74,7 +76,9 @@ class JobWriter : public PDLWriter {
                          int rotate) override;
 
   // Writes the job to `destination` (a file path, "-" or "socket://host[:port]").
-  bool SendTo(const std::string& destination);
+  bool SendTo(const std::string& destination, const output::TransmitOptions& options = {});
+  // Where the last job sent went: the destination, or the numbered file name it claimed.
+  const std::string& Delivered() const { return delivered_; }
 
   // The orientation TakeApplicationOrientation found, kUnknown before.
   PageOrientation ApplicationOrientation() const { return orientation_; }
@@ -96,6 +100,7 @@ class JobWriter : public PDLWriter {
   output::ImagingPlugins plugins_;
   PageOrientation orientation_ = PageOrientation::kUnknown;
   bool respooled_ = false;
+  std::string delivered_;
 };
 
 // The instance FetchPDLOutputInstance() returns: created by CreateJobWriter(), null before it
@@ -104,9 +109,16 @@ void CreateJobWriter();
 void DestroyJobWriter();
 
 // Where SendJobToTransmitQueue() writes the job: a file path, "-" for standard output or
-// "socket://host[:port]" (port 9100 when none is given). Empty until the host sets it.
-void SetTransmitDestination(const std::string& destination);
+// "socket://host[:port]" (port 9100 when none is given). Empty until the host sets it. A
+// `numbered` file path is a default job name: the job never replaces a file, and goes to
+// NAME-2.EXT, NAME-3.EXT, ... when NAME.EXT is taken.
+void SetTransmitDestination(const std::string& destination, bool numbered = false);
 const std::string& TransmitDestination();
+// How long a printer may take no data before the job fails (0: no limit).
+void SetTransmitIdleTimeout(int seconds);
+// Where the last job SendJobToTransmitQueue() sent went: for a numbered destination, the file
+// name it claimed. Empty until a job was sent.
+const std::string& DeliveredDestination();
 
 // The folder relative imaging plug-in paths are taken in (the current folder while empty).
 void SetImagingPluginDirectory(const std::string& directory);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,9 +30,16 @@ bool IsUnsupported(int error) {
 }
 
 // Waits until a non-blocking destination (a pipe set so by the caller's parent) can take more.
-void WaitWritable(int fd) {
+// A blocking descriptor reports EAGAIN only when its send time-out ran out: false, errno kept.
+bool WaitWritable(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) == 0) {
+    errno = EAGAIN;
+    return false;
+  }
   pollfd entry{fd, POLLOUT, 0};
   poll(&entry, 1, -1);
+  return true;
 }
 
 // Reports a source that ended before the range did: the file shrank after it was spooled.
@@ -53,7 +61,7 @@ CopyResult CopyWithCopyFileRange(const SpoolFile& in, std::uint64_t& offset,
     if (copied < 0) {
       if (errno == EINTR) continue;
       if (!started && IsUnsupported(errno)) return CopyResult::kUnsupported;
-      error = "Cannot write job to " + outName + ": " + ErrorText(errno);
+      error = WriteFailureText(out, outName, errno);
       return CopyResult::kFailed;
     }
     if (copied == 0) {
@@ -76,12 +84,9 @@ CopyResult CopyWithSendfile(const SpoolFile& in, std::uint64_t& offset, std::uin
     ssize_t sent = sendfile(out, in.fd(), &in_offset, std::min(remaining, kKernelCopyChunk));
     if (sent < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        WaitWritable(out);
-        continue;
-      }
+      if (errno == EAGAIN && WaitWritable(out)) continue;
       if (!started && IsUnsupported(errno)) return CopyResult::kUnsupported;
-      error = "Cannot write job to " + outName + ": " + ErrorText(errno);
+      error = WriteFailureText(out, outName, errno);
       return CopyResult::kFailed;
     }
     if (sent == 0) {
@@ -111,7 +116,7 @@ bool CopyBuffered(const SpoolFile& in, std::uint64_t offset, std::uint64_t remai
       return false;
     }
     if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-      error = "Cannot write job to " + outName + ": " + ErrorText(errno);
+      error = WriteFailureText(out, outName, errno);
       return false;
     }
     offset += static_cast<std::uint64_t>(got);
@@ -176,10 +181,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     ssize_t written = write(fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        WaitWritable(fd);
-        continue;
-      }
+      if (errno == EAGAIN && WaitWritable(fd)) continue;
       return false;
     }
     bytes += written;
@@ -199,6 +201,18 @@ bool CopyRange(const SpoolFile& in, std::uint64_t offset, std::uint64_t length, 
     return CopyBuffered(in, offset, remaining, out, outName, error);
   }
   return result == CopyResult::kDone;
+}
+
+std::string WriteFailureText(int fd, const std::string& outName, int error) {
+  std::string text = "Cannot write job to " + outName + ": ";
+  timeval timeout{};
+  socklen_t length = sizeof timeout;
+  if (error == EAGAIN && getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, &length) == 0 &&
+      timeout.tv_sec > 0) {
+    return text + "the printer took no data for " + std::to_string(timeout.tv_sec) +
+           (timeout.tv_sec == 1 ? " second" : " seconds");
+  }
+  return text + ErrorText(error);
 }
 
 std::string ErrorText(int error) {

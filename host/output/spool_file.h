@@ -42,8 +42,14 @@ class SpoolFile {
 // Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 on error (errno).
 ssize_t ReadAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 
-// Writes all of `size` bytes; false on error (errno set).
+// Writes all of `size` bytes; false on error (errno set). A descriptor opened non-blocking is
+// waited for; on a blocking one EAGAIN means its send time-out (SO_SNDTIMEO) ran out with
+// nothing taken, and is a failure.
 bool WriteAll(int fd, const void* data, std::size_t size);
+
+// The text of a failed write of the job to `fd`, named `outName`, with errno value `error`:
+// a send time-out that ran out names its seconds.
+std::string WriteFailureText(int fd, const std::string& outName, int error);
 
 // Copies `length` bytes of `in` from `offset` to the current position of `out` with the
 // kernel's copy paths (copy_file_range, sendfile), falling back to large buffered reads. On

@@ -1,5 +1,5 @@
-// The parameters the print pipeline hands the N-up and booklet plug-ins, seen by a plug-in that
-// records them.
+// The print pipeline with a plug-in that records what it is given standing in for N-up and
+// booklet: the parameters they get, and a print after a failed plug-in step.
 #include <unistd.h>
 
 #include <filesystem>
@@ -78,6 +78,25 @@ TEST_F(ImagingParametersTest, TheBookletGetsOnlyThePlacementsThatDifferFromTheir
       "placement DestXMargPoints=20\n"
       "placement FitToNewPaperSizeY=792\n",
       PrintAndRecord());
+}
+
+TEST_F(ImagingParametersTest, PrintingAgainAfterAFailedStepSendsOneEnvelope) {
+  Set("NUpSetting", 2);
+  // The N-up step fails after the ticket and trailer were placed; nothing is sent.
+  setenv("TESSALY_TEST_PLUGIN_FAIL", "1", 1);
+  EXPECT_FALSE(plugin::MainPrint());
+  EXPECT_NE(0, access(temp_.File("job.prn").c_str(), F_OK));
+  unsetenv("TESSALY_TEST_PLUGIN_FAIL");
+  PrintAndRecord();
+  const std::string job = ReadFile(temp_.File("job.prn"));
+  for (const char* line :
+       {"@PJL JOB\n", "@PJL ENTER LANGUAGE = POSTSCRIPT\n", "@PJL EOJ\n", "<?xml version="}) {
+    std::size_t count = 0;
+    for (std::size_t at = job.find(line); at != std::string::npos; at = job.find(line, at + 1))
+      ++count;
+    EXPECT_EQ(1u, count) << line;
+  }
+  EXPECT_NE(std::string::npos, job.find("%%Page: 3 3"));
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ TEST(MainPrintTest, TicketLinesAreWrappedInPjlAndJoinedElementsSplit) {
       {"<a>\n<b/>\n", "@PJL PTKT <a>\n@PJL PTKT <b/>\n"},
       {"<a><b>x</b></a>\n", "@PJL PTKT <a>\n@PJL PTKT <b>x</b>\n@PJL PTKT </a>\n"},
       {"<a>\n<b>", "@PJL PTKT <a>\n@PJL PTKT <b>\n"},
+      {"<a/><b/>", "@PJL PTKT <a/>\n@PJL PTKT <b/>\n"},
       {"one\n\nthree\n", "@PJL PTKT one\n@PJL PTKT \n@PJL PTKT three\n"},
       {"", ""},
   };

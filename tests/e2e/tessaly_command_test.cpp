@@ -200,7 +200,9 @@ TEST(TessalyCommandTest, AnInputThatCannotBePrintedFailsWithOneLineAndNoJobFile)
   const Case cases[] = {
       {dir.File("empty.ps"),
        "tessaly: InitializeProductPlugin() - Cannot process this type of file\n"},
-      {"/dev/null", "tessaly: InitializeProductPlugin() - Cannot open print file: /dev/null\n"},
+      {"/dev/null",
+       "tessaly: cannot print /dev/null: not a regular file; print it from standard input (-)\n"},
+      {dir.path(), "tessaly: cannot print " + dir.path() + ": Is a directory\n"},
       {dir.File("missing.ps"), "tessaly: cannot read " + dir.File("missing.ps") + "\n"},
   };
   for (const Case& c : cases) {

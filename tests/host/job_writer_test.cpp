@@ -280,14 +280,27 @@ TEST_F(JobWriterTest, DosEpsContributesItsPostScriptSection) {
 TEST_F(JobWriterTest, TextsGoBeforeAndAfterEverything) {
   JobWriter writer;
   OpenInput(writer, "%!PS-Adobe-3.0\nbody\n");
-  writer.WriteText("first-start|", kJobStart);
   writer.PassInputThrough(0);
+  writer.WriteText("first-start|", kJobStart);
   writer.WriteText("second-start|", kJobStart);
   writer.WriteText("|first-end", kJobEnd);
   writer.WriteText("|second-end", kJobEnd);
   EXPECT_TRUE(writer.InsertPostScriptSection("% header", "%!PS-Adobe-3.0"));
   EXPECT_EQ(Job(writer),
             "second-start|first-start|%!PS-Adobe-3.0\n% header\nbody\n|first-end|second-end");
+}
+
+TEST_F(JobWriterTest, PassThroughStartsTheJobAfresh) {
+  JobWriter writer;
+  OpenInput(writer, "%!PS-Adobe-3.0\nbody\n");
+  // A first attempt wrote its envelope and failed before it was sent.
+  writer.PassInputThrough(0);
+  writer.WriteText("<head>", kJobStart);
+  writer.WriteText("<tail>", kJobEnd);
+  writer.PassInputThrough(0);
+  writer.WriteText("<head>", kJobStart);
+  writer.WriteText("<tail>", kJobEnd);
+  EXPECT_EQ(Job(writer), "<head>%!PS-Adobe-3.0\nbody\n<tail>");
 }
 
 TEST_F(JobWriterTest, TextsAtStartAndEndAreNotSearchedForMarkers) {
@@ -893,6 +906,63 @@ TEST_F(JobWriterTest, FileTargetIsReplacedWithItsPermissionsKept) {
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string>{"input", "job.prn"}));
+}
+
+TEST_F(JobWriterTest, ANumberedDestinationTakesTheFirstFreeNameAndReplacesNothing) {
+  // Taken names: a job, a link leading nowhere and a FIFO; none of them is written through.
+  std::string target = folder_.File("job.prn");
+  WriteFile(target, "old job");
+  ASSERT_EQ(symlink("elsewhere.prn", folder_.File("job-2.prn").c_str()), 0);
+  ASSERT_EQ(mkfifo(folder_.File("job-3.prn").c_str(), 0600), 0);
+  JobWriter writer;
+  OpenInput(writer, "%!PS\nnew\n");
+  writer.PassInputThrough(0);
+  host::output::TransmitOptions numbered;
+  numbered.numbered = true;
+  ASSERT_TRUE(writer.SendTo(target, numbered)) << ::testing::PrintToString(WriterLog());
+  EXPECT_EQ(writer.Delivered(), folder_.File("job-4.prn"));
+  EXPECT_EQ(ReadFile(folder_.File("job-4.prn")), "%!PS\nnew\n");
+  EXPECT_EQ(ReadFile(target), "old job");
+  EXPECT_EQ(FolderEntries(folder_.path()),
+            (std::vector<std::string>{"input", "job-2.prn", "job-3.prn", "job-4.prn", "job.prn"}));
+  // The same destination without numbering replaces the job.
+  ASSERT_TRUE(writer.SendTo(target));
+  EXPECT_EQ(writer.Delivered(), target);
+  EXPECT_EQ(ReadFile(target), "%!PS\nnew\n");
+}
+
+TEST_F(JobWriterTest, ATargetNameAsLongAsTheFolderTakesStillGetsATemporaryName) {
+  std::string name(host::output::MaxFileNameLength(folder_.path()) - 4, 'n');
+  std::string target = folder_.File(name + ".prn");
+  JobWriter writer;
+  OpenInput(writer, "%!PS\nnew\n");
+  writer.PassInputThrough(0);
+  ASSERT_TRUE(writer.SendTo(target)) << ::testing::PrintToString(WriterLog());
+  EXPECT_EQ(ReadFile(target), "%!PS\nnew\n");
+  EXPECT_EQ(FolderEntries(folder_.path()), (std::vector<std::string>{"input", name + ".prn"}));
+}
+
+TEST(FileNameTest, CutsNeverSplitACharacter) {
+  const std::string euro = "\xe2\x82\xac", face = "\xf0\x9f\x99\x82";
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::string expected;
+  } cases[] = {
+      {"report", 10, "report"},
+      {"report", 3, "rep"},
+      {"caf\xc3\xa9", 4, "caf"},
+      {"caf\xc3\xa9", 5, "caf\xc3\xa9"},
+      {euro + euro, 5, euro},
+      {euro + euro, 4, euro},
+      {"a" + face, 4, "a"},
+      {"a" + face, 5, "a" + face},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::output::CutAtCharacterBoundary(c.text, c.max), c.expected)
+        << ::testing::PrintToString(c.text) << " cut to " << c.max;
+  }
 }
 
 TEST_F(JobWriterTest, UnwritableFolderKeepsTheOldTarget) {

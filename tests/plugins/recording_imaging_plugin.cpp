@@ -1,6 +1,6 @@
 // An imaging plug-in for the tests: it writes the parameters it was prepared with to the file
 // named by TESSALY_TEST_PLUGIN_RECORD ("layout NAME=VALUE" and "placement NAME=VALUE" lines) and
-// passes the job body through unchanged.
+// passes the job body through unchanged; while TESSALY_TEST_PLUGIN_FAIL is set, its run fails.
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,6 +34,7 @@ IMAGING_PLUGIN_EXPORT int imaging_plugin_prepare(const ImagingParameterList* lay
 
 IMAGING_PLUGIN_EXPORT int imaging_plugin_run(void*, int, const char* input_path,
                                              const char* output_path, char*, size_t) {
+  if (std::getenv("TESSALY_TEST_PLUGIN_FAIL")) return IMAGING_PLUGIN_FAILED;
   std::FILE* in = std::fopen(input_path, "rb");
   std::FILE* out = std::fopen(output_path, "wb");
   char buffer[65536];
