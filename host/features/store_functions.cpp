@@ -42,6 +42,20 @@ bool RefuseValue(const FeatureImpl& feature, const std::string& value, bool inte
   return false;
 }
 
+// A value that names no option of a list: the line lists the options' names.
+bool RefuseOption(FeatureImpl& feature, const std::string& value, std::string& error) {
+  std::string names;
+  int count = 0;
+  for (; FeatureOption* option = feature.OptionAt(count); ++count) {
+    std::string name;
+    option->GetTextProperty("Name", name);
+    names += (count ? ", " : "") + name;
+  }
+  error = feature.name() + " takes one of " + names + " (or its keyword, or 0 to " +
+          std::to_string(count - 1) + "), not \"" + value + "\"";
+  return false;
+}
+
 }  // namespace
 
 std::string FloatText(float value) {
@@ -143,6 +157,7 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
         }
       }
       if (index < 0 && ParseWholeInt(value, number)) index = number;
+      if (!f->OptionAt(index)) return RefuseOption(*f, value, error);
       stored = f->SetIntProperty(property, index);
     } else if (f->GetIntProperty(property, number) ||
                (property == "CurrentIntValue" && f->kind() == ControlKind::Int)) {

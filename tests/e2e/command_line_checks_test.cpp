@@ -24,6 +24,8 @@ const Refusal kRefusals[] = {
     {"-s JobType=delayed -s DelayHr=2147483647",
      "tessaly: DelayHr takes 1 to 12, not \"2147483647\""},
     {"-s DelayMin=60", "tessaly: DelayMin takes 0 to 59, not \"60\""},
+    {"-s PrintAmpm=noon",
+     "tessaly: PrintAmpm takes one of TimeAM, TimePM (or its keyword, or 0 to 1), not \"noon\""},
     {"-s SendAtHr=0", "tessaly: SendAtHr takes 1 to 12, not \"0\""},
     {"-s SendAtMin=-1", "tessaly: SendAtMin takes 0 to 59, not \"-1\""},
     {"-s FontSize=nan", "tessaly: FontSize takes 4 to 144, not \"nan\""},

@@ -250,6 +250,12 @@ TEST_F(FeatureStoreTest, OptionListsTakeANameAKeywordOrAnIndexFromTheUser) {
     int index = -1;
     GetFeatureIntValue("Duplex", "CurrentIntValue", index);
     EXPECT_EQ(c.index, index) << c.text;
+    if (!c.accepted) {
+      EXPECT_EQ(std::string("Duplex takes one of Off, Long, Short (or its keyword, or 0 to 2), "
+                            "not \"") +
+                    c.text + "\"",
+                error);
+    }
   }
 }
 
