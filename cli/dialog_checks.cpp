@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "core/media_lookup.h"
+#include "host/api/media_lookup.h"
 #include "host/features/feature_store.h"
 #include "host/host.h"
 

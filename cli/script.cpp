@@ -12,7 +12,7 @@
 #include <map>
 #include <string_view>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 #include "host/features/feature_store.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/paths.h"
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 
 namespace plugin {
 

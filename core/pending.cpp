@@ -1,7 +1,7 @@
 // Logging for the routines that are not built yet.
 #include "core/pending.h"
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 namespace pending {
 

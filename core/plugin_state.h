@@ -2,10 +2,10 @@
 // several subsystems share. Host objects are kept for the life of the process, never freed.
 #pragma once
 
-#include "core/feature_store.h"
-#include "core/job_output.h"
-#include "core/media_lookup.h"
 #include "device/device_media.h"
+#include "host/api/features.h"
+#include "host/api/job_output.h"
+#include "host/api/media_lookup.h"
 
 namespace plugin {
 

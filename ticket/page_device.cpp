@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/export.h"
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 namespace plugin {
 namespace {

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/feature_store.h"
-#include "core/job_output.h"
+#include "host/api/features.h"
+#include "host/api/job_output.h"
 
 namespace host {
 

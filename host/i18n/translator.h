@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 namespace host {
 

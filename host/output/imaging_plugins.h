@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 #include "host/output/imaging_plugin.h"
 
 namespace host::output {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 
 namespace host::output {
 

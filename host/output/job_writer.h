@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 #include "host/output/imaging_plugins.h"
 #include "host/output/job_segments.h"
 #include "host/output/page_respool.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job_output.h"
+#include "host/api/job_output.h"
 
 namespace host {
 

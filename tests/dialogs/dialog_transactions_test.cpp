@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 #include "host/i18n/translator.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"

@@ -1,13 +1,13 @@
 // The feature store: typed properties, save/restore, defaults, options, list-box groups, the
 // description checker and callback binding.
-#include "core/feature_store.h"
+#include "host/features/feature_store.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
-#include "host/features/feature_store.h"
+#include "host/api/features.h"
 #include "host/host.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Tests of the host media lookup: size keywords, dimensions, inches, page points and the family.
-#include "core/media_lookup.h"
+#include "host/api/media_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "host/media/media_lookup.h"
+#include "host/media/pwg_media_lookup.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 namespace {
 

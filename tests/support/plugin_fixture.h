@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 #include "host/host.h"
 
 namespace testing_support {

@@ -1,7 +1,7 @@
 // The job as a whole in the ticket: paper, tray, sides, quality and accounting in
 // "client-default-attributes-col", and the operation attributes.
-#include "core/feature_store.h"
 #include "core/plugin_state.h"
+#include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
 

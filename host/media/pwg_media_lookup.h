@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/media_lookup.h"
+#include "host/api/media_lookup.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // Media-size lookup on libcups' PWG media table: keywords, dimensions, inches and points.
-#include "host/media/media_lookup.h"
+#include "host/media/pwg_media_lookup.h"
 
 #include <cups/cups.h>
 

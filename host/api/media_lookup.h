@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 class HOST_API AbstractMediaLookup {
  public:

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/feature_store.h"
+#include "host/api/features.h"
 
 // Input file types reported by PDLWriter::InputFileType.
 enum InputFileType {
