@@ -75,7 +75,11 @@ void ReportEnd(int status, const std::string& success) {
                  success.c_str());
     return;
   }
-  std::string failure = cli::LastFailure();
+  // A job that could not be delivered says why through the job writer; the plug-in's own
+  // failures (an input it cannot process, settings it cannot write) through its log.
+  const host::JobFailure& delivery = host::LastJobFailure();
+  std::string failure =
+      delivery.operation == "SendJobToTransmitQueue" ? delivery.reason : cli::LastFailure();
   std::fprintf(stderr, "tessaly: %s\n", failure.empty() ? "failed; see the log" : failure.c_str());
 }
 
@@ -252,13 +256,16 @@ int Print(Common& common, const PrintRequest& request) {
   if (!session.ApplySettings(common.settings, error) ||
       !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kPrint, error))
     return Fail(error, kUsageError);
-  if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
-  // Printing ends the process; coming back here means an imaging plug-in step failed.
-  std::string failure = cli::LastFailure();
-  if (failure == "MainPrint() - Cannot load required imaging plugins")
-    return Fail("this input or layout needs an imaging plug-in that is not installed (" + failure +
-                ")");
-  return Fail(failure.empty() ? "the job could not be printed; see the log" : failure);
+  session.Initialize(3);
+  // Printing ends the process; coming back here means the print failed, and the job writer
+  // says which of its steps stopped it and why.
+  session.Initialize(2);
+  const host::JobFailure& failure = host::LastJobFailure();
+  if (failure.operation == "LoadImagingPlugins")
+    return Fail("this input or layout needs an imaging plug-in that is not installed (" +
+                failure.reason + ")");
+  return Fail(failure.reason.empty() ? "the job could not be printed; see the log"
+                                     : failure.reason);
 }
 
 int Settings(Common& common) {

@@ -156,7 +156,8 @@ constexpr VisibilityStep kPrintWindow[] = {{"Configuration Tab", false},
                                            {"Save Queue Settings PushButton", false},
                                            {"Print PushButton", true}};
 
-bool DriverModeStage() {
+// `printFailed` is set when the mode printed at once and the print failed.
+bool DriverModeStage(bool& printFailed) {
   bool found;
   const int mode = ReadDriverMode(found);
   if (!found) {
@@ -168,7 +169,7 @@ bool DriverModeStage() {
     case kNoUiPrint:
       // No window can ask for accounting: the stored identifiers go with the job.
       PrepareUnattendedAccounting();
-      RunMainPrint();
+      printFailed = !RunMainPrint();
       return true;
     case kGenerateSettings:
     case kModifySettings: {
@@ -208,18 +209,20 @@ std::string SanitizeSavedFileName(std::string name) {
   return name;
 }
 
-void RunMainPrint() { MainPrint(); }
+bool RunMainPrint() { return MainPrint(); }
 
 int InitializeStages(AttributeMap* arguments, int stage) {
   if (stage == 0 || stage == 1) {
     if (!BindingStage(arguments)) return 0;
   }
+  // A print that failed lets initialisation go on, but the host learns of it from the result.
+  bool printFailed = false;
   if (stage == 0 || stage == 2) {
-    if (!DriverModeStage()) return 0;
+    if (!DriverModeStage(printFailed)) return 0;
   }
   if (stage == 0 || stage == 3) DerivedFeaturesStage();
-  if (stage == 4) RunMainPrint();
-  return 1;
+  if (stage == 4) printFailed = !RunMainPrint();
+  return printFailed ? 0 : 1;
 }
 
 }  // namespace plugin

@@ -26,27 +26,46 @@ constexpr int kFailureLevel = 2;
 constexpr std::string_view kHeaderMarkerStart = "%!";
 constexpr std::string_view kEndPrologMarker = "%%EndProlog";
 
+// The operation running now and the last failure of the job being made.
+struct FailureRecord {
+  const char* operation = "";
+  JobFailure last;
+};
+
+FailureRecord& Failures() {
+  static FailureRecord record;
+  return record;
+}
+
 void Log(const std::string& text) { LogMessage(kFailureLevel, kLogCategory, text); }
 
+// Logs a failure and keeps it, with the operation it stopped, as the job's last failure.
 bool Fail(const std::string& text) {
   Log(text);
+  Failures().last = {Failures().operation, text};
   return false;
 }
 
 // Runs an operation so that no exception leaves the job writer: it is logged and the operation
-// reports failure.
+// reports failure. Failures inside it are recorded under its name.
 template <typename Result, typename Body>
 Result Guarded(const char* operation, Result failure, Body&& body) noexcept {
+  const char* outer = Failures().operation;
+  Failures().operation = operation;
+  struct Restore {
+    const char* outer;
+    ~Restore() { Failures().operation = outer; }
+  } restore{outer};
   try {
     return body();
   } catch (const std::exception& caught) {
     try {
-      Log(std::string(operation) + " failed: " + caught.what());
+      Fail(std::string(operation) + " failed: " + caught.what());
     } catch (...) {
     }
   } catch (...) {
     try {
-      Log(std::string(operation) + " failed");
+      Fail(std::string(operation) + " failed");
     } catch (...) {
     }
   }
@@ -180,6 +199,7 @@ int JobWriter::InputFileType() {
 
 void JobWriter::PassInputThrough(int mode) {
   Guarded("PassInputThrough", false, [&] {
+    Failures().last = {};  // a new job: what failed before is the earlier attempt's
     if (mode != 0) return Fail("PassInputThrough: unknown mode " + std::to_string(mode));
     if (!input_) return Fail("No print input is open");
     std::uint64_t offset = 0;
@@ -337,6 +357,8 @@ bool JobWriter::SendTo(const std::string& destination, const TransmitOptions& op
     return true;
   });
 }
+
+const JobFailure& LastJobFailure() { return Failures().last; }
 
 void CreateJobWriter() { State().writer = std::make_unique<JobWriter>(); }
 void DestroyJobWriter() { State().writer.reset(); }

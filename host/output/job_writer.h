@@ -103,6 +103,16 @@ class JobWriter : public PDLWriter {
   std::string delivered_;
 };
 
+// Why the job being made failed: the writer operation that stopped it ("LoadImagingPlugins",
+// "RunPreTicketingPlugins", "SendJobToTransmitQueue", ...) and its one-line reason, as logged.
+// The most recent failure of the current job; empty when nothing failed since the job started
+// (the pass-through that starts each job clears it).
+struct JobFailure {
+  std::string operation;
+  std::string reason;
+};
+const JobFailure& LastJobFailure();
+
 // The instance FetchPDLOutputInstance() returns: created by CreateJobWriter(), null before it
 // and after DestroyJobWriter().
 void CreateJobWriter();

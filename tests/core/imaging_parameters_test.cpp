@@ -99,4 +99,21 @@ TEST_F(ImagingParametersTest, PrintingAgainAfterAFailedStepSendsOneEnvelope) {
   EXPECT_NE(std::string::npos, job.find("%%Page: 3 3"));
 }
 
+// A print that fails returns its result: stage 4 reports 0, and the job writer names the step
+// that stopped the job and why; the next attempt starts without that failure.
+TEST_F(ImagingParametersTest, AFailedPrintIsReportedAsAResultWithTheStepThatStoppedIt) {
+  Set("NUpSetting", 2);
+  setenv("TESSALY_TEST_PLUGIN_FAIL", "1", 1);
+  EXPECT_EQ(0, Initialize(4));
+  unsetenv("TESSALY_TEST_PLUGIN_FAIL");
+  const host::JobFailure& failure = host::LastJobFailure();
+  EXPECT_EQ("RunPostTicketingPlugins", failure.operation);
+  EXPECT_NE(std::string::npos, failure.reason.find("libNUpPlugin.so")) << failure.reason;
+  EXPECT_NE(0, access(temp_.File("job.prn").c_str(), F_OK));
+
+  FetchPDLOutputInstance()->PassInputThrough(0);
+  EXPECT_EQ("", host::LastJobFailure().operation);
+  EXPECT_EQ("", host::LastJobFailure().reason);
+}
+
 }  // namespace
