@@ -56,33 +56,41 @@ TEST_F(InitializeTest, BindingLogsTheVersionAndInitializedLines) {
       log, LogEntry(2, "ProductPluginDriverFeature", "InitializeProductPlugin() - Initialized")));
 }
 
-TEST_F(InitializeTest, BindingFailuresStopWithTheirMessage) {
-  struct Case {
-    void (*breakHost)();
-    std::string expected;
-  };
-  const Case cases[] = {
-      {[] { host::DestroyJobWriter(); },
-       LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot bind to PDLWriter")},
-      {[] { host::UnloadDescription(); },
-       LogEntry(1, "ProductPlugin",
-                "InitializeProductPlugin() - Cannot get master feature list pointer")},
-      {[] { host::UnloadTranslations(); },
-       LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot get translation pointer")},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    Arguments()["DriverMode"] = "GUIPrint";
-    c.breakHost();
-    EXPECT_EQ(0, Initialize(0));
-    auto log = Log();
-    EXPECT_TRUE(Contains(log, c.expected)) << c.expected;
-    // Nothing after the failed step ran: no mode was read, no print input was opened.
-    EXPECT_FALSE(Contains(
-        log,
-        LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot open print file: hosts")));
-  }
+// Each binding failure, in a fresh host, stops start-up with its own message.
+struct BindingFailureCase {
+  const char* name;
+  void (*breakHost)();
+  const char* expected;
+};
+
+void PrintTo(const BindingFailureCase& row, std::ostream* out) { *out << row.name; }
+
+class BindingFailureTest : public InitializeTest,
+                           public ::testing::WithParamInterface<BindingFailureCase> {};
+
+TEST_P(BindingFailureTest, StopsWithItsMessage) {
+  Arguments()["DriverMode"] = "GUIPrint";
+  GetParam().breakHost();
+  EXPECT_EQ(0, Initialize(0));
+  auto log = Log();
+  EXPECT_TRUE(Contains(log, LogEntry(1, "ProductPlugin", GetParam().expected)))
+      << GetParam().expected;
+  // Nothing after the failed step ran: no mode was read, no print input was opened.
+  EXPECT_FALSE(Contains(
+      log,
+      LogEntry(1, "ProductPlugin", "InitializeProductPlugin() - Cannot open print file: hosts")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BindingFailureTest,
+    ::testing::Values(
+        BindingFailureCase{"NoJobWriter", [] { host::DestroyJobWriter(); },
+                           "InitializeProductPlugin() - Cannot bind to PDLWriter"},
+        BindingFailureCase{"NoDescription", [] { host::UnloadDescription(); },
+                           "InitializeProductPlugin() - Cannot get master feature list pointer"},
+        BindingFailureCase{"NoTranslations", [] { host::UnloadTranslations(); },
+                           "InitializeProductPlugin() - Cannot get translation pointer"}),
+    [](const ::testing::TestParamInfo<BindingFailureCase>& row) { return row.param.name; });
 
 TEST_F(InitializeTest, AMissingDriverModeStopsBinding) {
   for (const char* mode : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
@@ -182,29 +190,45 @@ TEST_F(InitializeTest, AnInputOfUnknownTypeEndsTheProcessWithAFailure) {
       "InitializeProductPlugin\\(\\) - Cannot process this type of file");
 }
 
-TEST_F(InitializeTest, SettingsModesShowTheSaveButtonAndCheckTheModel) {
-  struct Case {
-    const char* mode;
-    const char* oid;
-    int before;  // "InstOptModelOID" before stage 2
-    int after;
-  };
-  for (Case c : {Case{"GenerateSettings", "1.3.6.1.4.1.4242.8.62.1.31.3.1", 1, 0},
-                 Case{"ModifySettings", "1.3.6.1.4.1.4242.8.62.1.31.3.2", 0, 1},
-                 Case{"GenerateSettings", "1.3.6.1.4.1.4242.8.62.1.31.3.22", 1, 1},
-                 Case{"GenerateSettings", "1.3.6.1.4.1.4242.8.62.1.31.3.1 ", 1, 1},
-                 Case{"GenerateSettings", nullptr, 0, 0}}) {
-    SetUp();
-    Arguments()["DriverMode"] = c.mode;
-    if (c.oid) Arguments()["ModelOID"] = c.oid;
-    ASSERT_EQ(1, Initialize(1));
-    ASSERT_TRUE(SetFeatureIntValue("InstOptModelOID", "CurrentIntValue", c.before));
-    ASSERT_EQ(1, Initialize(2));
-    EXPECT_TRUE(BoolValue("Save Queue Settings PushButton", "Visibility"));
-    EXPECT_FALSE(BoolValue("Print PushButton", "Visibility"));
-    EXPECT_EQ(c.after, IntValue("InstOptModelOID")) << (c.oid ? c.oid : "(none)");
-  }
+// The settings modes show the save button and clear the model option for any other model.
+struct SettingsModeCase {
+  const char* name;
+  const char* mode;
+  const char* oid;  // null: no ModelOID argument
+  int before;       // "InstOptModelOID" before stage 2
+  int after;
+};
+
+void PrintTo(const SettingsModeCase& row, std::ostream* out) { *out << row.name; }
+
+class SettingsModeStartupTest : public InitializeTest,
+                                public ::testing::WithParamInterface<SettingsModeCase> {};
+
+TEST_P(SettingsModeStartupTest, ShowsTheSaveButtonAndChecksTheModel) {
+  const SettingsModeCase& c = GetParam();
+  Arguments()["DriverMode"] = c.mode;
+  if (c.oid) Arguments()["ModelOID"] = c.oid;
+  ASSERT_EQ(1, Initialize(1));
+  ASSERT_TRUE(SetFeatureIntValue("InstOptModelOID", "CurrentIntValue", c.before));
+  ASSERT_EQ(1, Initialize(2));
+  EXPECT_TRUE(BoolValue("Save Queue Settings PushButton", "Visibility"));
+  EXPECT_FALSE(BoolValue("Print PushButton", "Visibility"));
+  EXPECT_EQ(c.after, IntValue("InstOptModelOID"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsModeStartupTest,
+    ::testing::Values(SettingsModeCase{"GenerateForOtherModelClears", "GenerateSettings",
+                                       "1.3.6.1.4.1.4242.8.62.1.31.3.1", 1, 0},
+                      SettingsModeCase{"ModifyForThisModelSets", "ModifySettings",
+                                       "1.3.6.1.4.1.4242.8.62.1.31.3.2", 0, 1},
+                      SettingsModeCase{"LongerOidIsNotThisModel", "GenerateSettings",
+                                       "1.3.6.1.4.1.4242.8.62.1.31.3.22", 1, 1},
+                      SettingsModeCase{"TrailingSpaceIsNotThisModel", "GenerateSettings",
+                                       "1.3.6.1.4.1.4242.8.62.1.31.3.1 ", 1, 1},
+                      SettingsModeCase{"NoModelOidLeavesTheOption", "GenerateSettings", nullptr, 0,
+                                       0}),
+    [](const ::testing::TestParamInfo<SettingsModeCase>& row) { return row.param.name; });
 
 TEST_F(InitializeTest, GuiPrintShowsOnlyThePrintButton) {
   const std::string input = temp_.File("doc.ps");
@@ -219,23 +243,30 @@ TEST_F(InitializeTest, GuiPrintShowsOnlyThePrintButton) {
   EXPECT_TRUE(BoolValue("Print PushButton", "Visibility"));
 }
 
-TEST_F(InitializeTest, DumpUsageAndUnknownModesChangeNothingInStageTwo) {
-  for (const char* mode : {"DumpUsage", "SomethingElse"}) {
-    SetUp();
-    Arguments()["DriverMode"] = mode;
-    ASSERT_EQ(1, Initialize(1));
-    for (const char* button :
-         {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
-      SetFeatureBoolValue(button, "Visibility", true);
-    SetFeatureIntValue("InstOptModelOID", "CurrentIntValue", 1);
-    Arguments()["ModelOID"] = "1.3.6.1.4.1.4242.8.62.1.31.3.1";
-    EXPECT_EQ(1, Initialize(2)) << mode;
-    for (const char* button :
-         {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
-      EXPECT_TRUE(BoolValue(button, "Visibility")) << mode << ": " << button;
-    EXPECT_EQ(1, IntValue("InstOptModelOID"));
-  }
+// Modes without a dialog of their own leave the buttons and the model option alone.
+class ModeWithoutDialogTest : public InitializeTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ModeWithoutDialogTest, ChangesNothingInStageTwo) {
+  Arguments()["DriverMode"] = GetParam();
+  ASSERT_EQ(1, Initialize(1));
+  for (const char* button :
+       {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
+    SetFeatureBoolValue(button, "Visibility", true);
+  SetFeatureIntValue("InstOptModelOID", "CurrentIntValue", 1);
+  Arguments()["ModelOID"] = "1.3.6.1.4.1.4242.8.62.1.31.3.1";
+  EXPECT_EQ(1, Initialize(2));
+  for (const char* button :
+       {"Print PushButton", "Save Queue Settings PushButton", "Configuration Tab"})
+    EXPECT_TRUE(BoolValue(button, "Visibility")) << button;
+  EXPECT_EQ(1, IntValue("InstOptModelOID"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ModeWithoutDialogTest,
+                         ::testing::Values("DumpUsage", "SomethingElse"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                           return std::string(row.param);
+                         });
 
 TEST_F(InitializeTest, StageFourAlonePrintsWithoutBindingAgain) {
   Arguments()["DriverMode"] = "GUIPrint";

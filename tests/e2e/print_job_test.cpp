@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "tests/support/plugin_fixture.h"
@@ -188,14 +189,58 @@ TEST_F(PrintJobTest, WithoutEndSetupThePageDeviceGoesAfterTheProlog) {
   EXPECT_LT(section, job.postScript.find("%%Page: 1 1"));
 }
 
+// What Ghostscript's bbox device saw of a PostScript body: each page's marks and the page size
+// in force at the end.
+struct PagesSeen {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  std::string pageSize;
+  std::string error;
+};
+
+PagesSeen RunInBboxDevice(const TempDir& dir, const std::string& postScript) {
+  PagesSeen seen;
+  WriteFile(dir.File("bbox.ps"), postScript);
+  std::string output;
+  if (RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox " + dir.File("bbox.ps") +
+                     " -c 'currentpagedevice /PageSize get =='",
+                 &output) != 0) {
+    seen.error = output;
+    return seen;
+  }
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    PagesSeen::Box box{};
+    if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box.x0, &box.y0,
+                    &box.x1, &box.y1) == 4)
+      seen.boxes.push_back(box);
+    else if (line.rfind('[', 0) == 0)
+      seen.pageSize = line;
+  }
+  return seen;
+}
+
+// The sample's pages hold a frame from 35 to 577 across and 35 to 757 up, on Letter paper.
+void ExpectEveryPageAt(const PagesSeen& seen, const PagesSeen::Box& expected) {
+  ASSERT_EQ("", seen.error);
+  ASSERT_EQ(3u, seen.boxes.size());
+  for (const PagesSeen::Box& box : seen.boxes) {
+    EXPECT_NEAR(expected.x0, box.x0, 0.5);
+    EXPECT_NEAR(expected.y0, box.y0, 0.5);
+    EXPECT_NEAR(expected.x1, box.x1, 0.5);
+    EXPECT_NEAR(expected.y1, box.y1, 0.5);
+  }
+}
+
 TEST_F(PrintJobTest, AnApplicationPageSizeIsRespooledToThePaper) {
+  // Pages laid out for A4 (595x841) are shrunk by 792/841 to fit the Letter paper's height and
+  // centred across it.
   DeviceJob job = PrintAndCheck(SourcePath("examples/three-pages.ps"), "--page-size A4");
-  const std::string log = ReadFile(dir_.File("log"));
-  for (const char* line : {"AppPageDim: The Application PageSize is :A4",
-                           "AppPageDim: The Application PageSize Dimension is :595x841",
-                           "DriverPageDim: The Driver PageSize Dimension is :612x792"})
-    EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
-  EXPECT_NE(job.postScript, ReadFile(SourcePath("examples/three-pages.ps")));
+  PagesSeen seen = RunInBboxDevice(dir_, job.postScript);
+  EXPECT_EQ("[612 792]", seen.pageSize);
+  ExpectEveryPageAt(seen, {58.79, 32.96, 569.22, 712.89});
 }
 
 // The command line refuses a page size it does not know; a host that passes one anyway gets the
@@ -215,7 +260,9 @@ TEST_F(PrintJobTest, AnUnknownPageSizeIsLoggedAndThePagesAreLeftAlone) {
       ReadFile(dir_.File("log")).find("AppPageDim: Unable to Get Application Page Size PS Points"));
   DeviceJob job = Split(ReadFile(dir_.File("job.prn")));
   EXPECT_EQ("", job.error);
-  EXPECT_EQ(std::string::npos, job.postScript.find("RespoolToPaper")) << "no fitting prologue";
+  PagesSeen seen = RunInBboxDevice(dir_, job.postScript);
+  EXPECT_EQ("[612 792]", seen.pageSize);
+  ExpectEveryPageAt(seen, {35, 35, 577, 757});
 }
 
 TEST_F(PrintJobTest, StandardInputPrintsLikeAFile) {

@@ -58,8 +58,9 @@ TEST(TessalyCommandTest, ScriptStatusesTellExpectFailuresFromScriptErrors) {
       {"mode GenerateSettings\ninit 1\nexpect Duplex=2\n", 1,
        "session.script:3: expected Duplex=2, found 0"},
       {"frobnicate\n", 2, "session.script:1: unknown command \"frobnicate\""},
-      {"get No Such Feature\n", 2, "no feature named \"No Such Feature\""},
-      {"call NoSuchCallback\n", 2, "the plug-in exports no callback named \"NoSuchCallback\""},
+      {"get No Such Feature\n", 2, "session.script:1: no feature named \"No Such Feature\""},
+      {"call NoSuchCallback\n", 2,
+       "session.script:1: the plug-in exports no callback named \"NoSuchCallback\""},
       {"# a comment\n\nset Duplex=two-sided-long-edge\nexpect Duplex=1\n", 0, ""},
       // Lines end with LF, CR or CR LF, so an expect on a CR-only line still runs.
       {"mode GenerateSettings\rinit 1\rexpect Duplex=2\r", 1,
@@ -75,27 +76,29 @@ TEST(TessalyCommandTest, ScriptStatusesTellExpectFailuresFromScriptErrors) {
        "session.script:3: JobTypePTKTCallback takes arguments of its own; ticket and printing run "
        "it"},
       {"call ClientDefaultPSCallback\n", 2,
-       "session.script:1: ClientDefaultPSCallback takes arguments of its own"},
+       "session.script:1: ClientDefaultPSCallback takes arguments of its own; ticket and printing "
+       "run it"},
       {"mode GenerateSettings\ninit 1\ncall InvokeSecureDialog\nexpect SecureDialog.Visibility=1\n"
        "call UpdateMediaSummary\n",
        0, ""},
       // Stages and driver modes are the ones the plug-in knows.
       {"init 7\n", 2, "session.script:1: init takes a stage from 0 to 4, not \"7\""},
       {"init -1\n", 2, "session.script:1: init takes a stage from 0 to 4, not \"-1\""},
-      {"init 99999999999999999999\n", 2, "init takes a stage from 0 to 4"},
+      {"init 99999999999999999999\n", 2,
+       "session.script:1: init takes a stage from 0 to 4, not \"99999999999999999999\""},
       {"mode Bogus\n", 2,
        "session.script:1: mode is GUIPrint, GenerateSettings, ModifySettings, NoUIPrint or "
        "DumpUsage, not \"Bogus\""},
-      {"mode\n", 2, "session.script:1: mode is GUIPrint"},
+      {"mode\n", 2,
+       "session.script:1: mode is GUIPrint, GenerateSettings, ModifySettings, NoUIPrint or "
+       "DumpUsage, not \"\""},
   };
   for (const Case& c : cases) {
     std::string output;
     EXPECT_EQ(c.status, RunScript(dir, c.script, &output)) << c.script << output;
-    EXPECT_NE(std::string::npos, output.find(c.message)) << output;
-    // A script error is one line.
-    if (c.status == 2) {
-      EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
-    }
+    // The whole output: a script error or a failed expect is that one line, a passing script
+    // says nothing.
+    EXPECT_EQ(c.message.empty() ? "" : c.message + "\n", output) << c.script;
   }
 }
 
