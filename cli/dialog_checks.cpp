@@ -8,7 +8,6 @@
 #include <span>
 
 #include "host/api/media_lookup.h"
-#include "host/features/feature_store.h"
 #include "host/host.h"
 
 namespace cli {

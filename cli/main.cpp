@@ -18,7 +18,6 @@
 #include "cli/dialog_checks.h"
 #include "cli/script.h"
 #include "cli/session.h"
-#include "host/features/feature_store.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
 #include "host/output/spool_file.h"
@@ -319,20 +318,21 @@ int Features(Common& common, const std::vector<std::string>& names) {
   cli::Session session;
   std::string error;
   if (!session.Start(common.log, error)) return Fail(error);
-  host::FeatureStore* store = host::Store();
-  std::vector<Feature*> chosen;
+  MasterFeatureList* features = GetMasterFeatureList();
+  std::vector<std::pair<std::string, Feature*>> chosen;
   if (names.empty()) {
-    for (Feature* feature : store->Features())
-      if (feature->Type() != kFeatureOther) chosen.push_back(feature);
+    for (const std::string& name : host::FeatureNames()) {
+      Feature* feature = features->FindFeature(name);
+      if (feature && feature->Type() != kFeatureOther) chosen.emplace_back(name, feature);
+    }
   } else {
     for (const std::string& name : names) {
-      Feature* feature = store->FindFeature(name);
+      Feature* feature = features->FindFeature(name);
       if (!feature) return Fail("no setting named \"" + name + "\"");
-      chosen.push_back(feature);
+      chosen.emplace_back(name, feature);
     }
   }
-  for (Feature* feature : chosen) {
-    const std::string& name = store->NameOf(feature);
+  for (const auto& [name, feature] : chosen) {
     std::string value;
     host::ReadProperty(name, host::ValueProperty(feature), value);
     std::printf("%s\t%s\t%s\n", name.c_str(), TypeName(feature).c_str(), value.c_str());

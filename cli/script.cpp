@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "host/api/job_output.h"
-#include "host/features/feature_store.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
 
@@ -314,14 +313,14 @@ class Interpreter {
   }
 
   int Records(const std::string& argument) {
-    host::GroupImpl* group = host::Store()->FindGroup(argument);
-    if (!group) return Error("no list-box group named \"" + argument + "\"");
-    const auto& fields = group->fields();
-    for (const auto& record : group->records()) {
+    host::GroupContents group;
+    if (!host::ReadGroup(argument, group))
+      return Error("no list-box group named \"" + argument + "\"");
+    for (const auto& record : group.records) {
       std::string line;
-      for (std::size_t i = 0; i < fields.size(); ++i) {
+      for (std::size_t i = 0; i < group.fields.size(); ++i) {
         if (i) line += '\t';
-        line += fields[i]->name() + "=" + record[i];
+        line += group.fields[i] + "=" + record[i];
       }
       std::printf("%s\n", line.c_str());
     }

@@ -10,8 +10,6 @@
 
 namespace host {
 
-class FeatureStore;
-
 // ---- feature description and plug-in ----
 
 // Loads the description into a new store that GetMasterFeatureList() then returns. On failure
@@ -19,7 +17,16 @@ class FeatureStore;
 bool LoadDescription(const std::string& path, std::string& error);
 bool LoadDescriptionText(const std::string& xml, std::string& error);
 void UnloadDescription();
-FeatureStore* Store();
+
+// Every feature's name (list-box groups included), in description order.
+std::vector<std::string> FeatureNames();
+// A list-box group's field names and its records, one value a field, without loading any record
+// into the field features. False when there is no such group.
+struct GroupContents {
+  std::vector<std::string> fields;
+  std::vector<std::vector<std::string>> records;
+};
+bool ReadGroup(const std::string& group, GroupContents& out);
 
 // Resolves every callback the description names through `resolve` (the plug-in's exported
 // symbols). Fails naming the first callback that cannot be resolved.
@@ -43,6 +50,8 @@ bool PressButton(const std::string& button, std::string& error);
 // CurrentTextValue, CurrentFloatValue, RecordInFocus for a list-box group, and Visibility for
 // dialogs, buttons and other controls.
 std::string ValueProperty(Feature* feature);
+// The shortest text that reads back as the same single-precision value.
+std::string FloatText(float value);
 // A property read as text: booleans 1/0, floats so that reading them back gives the same value,
 // option lists as the option index.
 bool ReadProperty(const std::string& feature, const std::string& property, std::string& out);

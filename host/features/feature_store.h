@@ -9,6 +9,7 @@
 
 #include "host/api/features.h"
 #include "host/api/job_output.h"
+#include "host/host.h"
 
 namespace host {
 
@@ -145,9 +146,6 @@ class GroupImpl final : public DynamicFeatureGroup {
   bool visible_ = true;
   bool sensitive_ = true;
 };
-
-// The shortest text that reads back as the same single-precision value.
-std::string FloatText(float value);
 
 // The callbacks an on-change binding names, in order: names separated by blanks.
 std::vector<std::string> CallbackNames(const std::string& binding);

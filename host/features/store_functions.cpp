@@ -88,6 +88,22 @@ void InstallStore(std::unique_ptr<FeatureStore> store) { g_store = std::move(sto
 void UnloadDescription() { g_store.reset(); }
 FeatureStore* Store() { return g_store.get(); }
 
+std::vector<std::string> FeatureNames() {
+  std::vector<std::string> names;
+  if (!g_store) return names;
+  for (const Feature* feature : g_store->Features()) names.push_back(g_store->NameOf(feature));
+  return names;
+}
+
+bool ReadGroup(const std::string& name, GroupContents& out) {
+  GroupImpl* group = g_store ? g_store->FindGroup(name) : nullptr;
+  if (!group) return false;
+  out.fields.clear();
+  for (const FeatureImpl* field : group->fields()) out.fields.push_back(field->name());
+  out.records = group->records();
+  return true;
+}
+
 bool ReadProperty(const std::string& featureName, const std::string& property, std::string& out) {
   Feature* feature = Find(featureName);
   if (!feature) return false;

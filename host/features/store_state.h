@@ -10,6 +10,8 @@
 namespace host {
 
 void InstallStore(std::unique_ptr<FeatureStore> store);
+// The installed store, null before a description is loaded.
+FeatureStore* Store();
 const SymbolResolver& PluginResolver();
 
 }  // namespace host
