@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -591,14 +592,22 @@ void CheckSegments(FuzzedDataProvider& program, const std::string& document) {
 // ---- input typing ----
 
 void CheckTyping(FuzzedDataProvider& program, const std::string& document) {
-  std::string start = document;
-  if (program.ConsumeBool()) start = std::string(4090, 'a') + start;
+  // The whole document, the document cut anywhere (so that the cut falls inside characters),
+  // and the document past the 4096 bytes that count.
+  std::size_t cut = program.ConsumeIntegralInRange<std::size_t>(0, document.size());
   bool fileIsLonger = program.ConsumeBool();
-  int type = ClassifyInput(start, fileIsLonger);
-  int expected = ModelInputType(start, fileIsLonger);
-  if (type != expected) {
-    Mismatch("ClassifyInput", Shown(start) + (fileIsLonger ? " (file goes on)" : ""),
-             std::to_string(expected), std::to_string(type));
+  const std::pair<std::string, bool> samples[] = {
+      {document, fileIsLonger},
+      {document.substr(0, cut), true},
+      {std::string(4090, 'a') + document, fileIsLonger},
+  };
+  for (const auto& [start, longer] : samples) {
+    int type = ClassifyInput(start, longer);
+    int expected = ModelInputType(start, longer);
+    if (type != expected) {
+      Mismatch("ClassifyInput", Shown(start) + (longer ? " (file goes on)" : ""),
+               std::to_string(expected), std::to_string(type));
+    }
   }
   std::uint64_t fileSize = program.ConsumeIntegralInRange<std::uint64_t>(0, 1 << 16);
   std::optional<FileSection> section = DosEpsPostScriptSection(document, fileSize);
