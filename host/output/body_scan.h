@@ -27,9 +27,9 @@ struct WindowPiece {
 
 // Bytes of the body handed to a scan, gathered across segment edges: `before` is the byte that
 // precedes data[0] in the bytes scanned ('\n' at the start). A window that more bytes follow
-// ends after its last LF, else after its last CR that is not its final byte, else it is one
-// long line; so it never ends between CR and LF, and a line that starts inside it after data[0]
-// ends inside it too.
+// ends after its last LF, else after its last CR that is not its final byte, else (one long
+// line) before a final CR or where the room ends. So it never ends between CR and LF, and a
+// line that starts inside it after data[0] ends inside it too.
 struct ScanWindow {
   const char* data;
   std::size_t size;
