@@ -320,13 +320,6 @@ std::string Shown(std::string_view bytes) {
   return out + "\"";
 }
 
-[[noreturn]] void Mismatch(const std::string& what, const std::string& context,
-                           const std::string& expected, const std::string& actual) {
-  std::fprintf(stderr, "\nMISMATCH in %s\n  %s\n  model: %s\n  code:  %s\n", what.c_str(),
-               context.c_str(), expected.c_str(), actual.c_str());
-  std::abort();
-}
-
 std::string Number(std::optional<std::uint64_t> value) {
   return value ? std::to_string(*value) : std::string("none");
 }
@@ -345,6 +338,14 @@ void RemoveScratchFolder() {
 }
 
 std::string ScratchFile(const char* name) { return ScratchFolder() + "/" + name; }
+
+[[noreturn]] void Mismatch(const std::string& what, const std::string& context,
+                           const std::string& expected, const std::string& actual) {
+  std::fprintf(stderr, "\nMISMATCH in %s\n  %s\n  model: %s\n  code:  %s\n", what.c_str(),
+               context.c_str(), expected.c_str(), actual.c_str());
+  RemoveScratchFolder();  // libFuzzer keeps the input itself
+  std::abort();
+}
 
 void WriteWholeFile(const std::string& path, const std::string& content) {
   unlink(path.c_str());
