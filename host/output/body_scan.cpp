@@ -8,8 +8,8 @@
 namespace host::output {
 namespace {
 
-constexpr std::size_t kWindowSize = std::size_t{1} << 20;
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+constexpr std::size_t kSmallestWindow = 2;  // a CR and the byte after it
 
 constexpr std::string_view kBeginDocument = "%%BeginDocument";
 constexpr std::string_view kEndDocument = "%%EndDocument";
@@ -48,13 +48,60 @@ std::size_t FindNewline(const char* data, std::size_t size, std::size_t from) {
   return lf ? limit : kNotFound;
 }
 
-// The last LF in the buffer, else the last CR; a window cut there ends with a whole line.
-std::size_t FindLastNewline(const char* data, std::size_t size) {
-  const void* lf = memrchr(data, '\n', size);
-  if (lf) return static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-  const void* cr = memrchr(data, '\r', size);
-  if (cr) return static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-  return kNotFound;
+// Just after the line end that starts at data[newline], a CR LF pair counting as one.
+std::size_t AfterLineEnd(const char* data, std::size_t size, std::size_t newline) {
+  if (data[newline] == '\r' && newline + 1 < size && data[newline + 1] == '\n') return newline + 2;
+  return newline + 1;
+}
+
+// Where a window of `size` bytes (at least 2) that more bytes follow ends: after its last LF,
+// else after its last CR whose next byte it holds, else before a final CR.
+std::size_t WindowCut(const char* data, std::size_t size) {
+  if (const void* lf = memrchr(data, '\n', size)) {
+    return static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+  }
+  if (const void* cr = memrchr(data, '\r', size - 1)) {
+    return static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+  }
+  return data[size - 1] == '\r' ? size - 1 : size;
+}
+
+bool PassedOver(const Segment& segment, bool rangesOnly) { return rangesOnly && segment.IsText(); }
+
+// The first place at or after `position` that holds a byte the scan sees; the end of the body
+// when there is none.
+BodyPosition NextScannedByte(const SegmentList& body, BodyPosition position, bool rangesOnly) {
+  while (position.segment < body.size()) {
+    const Segment& segment = body[position.segment];
+    if (!PassedOver(segment, rangesOnly) && position.offset < segment.size()) return position;
+    position = BodyPosition{position.segment + 1, 0};
+  }
+  return BodyPosition{body.size(), 0};
+}
+
+// The byte the scan sees just before `position`; '\n' at the start of the body.
+bool ScannedByteBefore(const SegmentList& body, BodyPosition position, bool rangesOnly, char& byte,
+                       std::string& error) {
+  std::size_t index = std::min(position.segment, body.size());
+  std::uint64_t offset = index < body.size() ? std::min(position.offset, body[index].size()) : 0;
+  while (offset == 0 || PassedOver(body[index], rangesOnly)) {
+    if (index == 0) {
+      byte = '\n';
+      return true;
+    }
+    --index;
+    offset = body[index].size();
+  }
+  return ByteBefore(body, BodyPosition{index, offset}, byte, error);
+}
+
+// The place of the byte at `index` of a window whose bytes came in `pieces`.
+BodyPosition PiecePosition(const std::vector<WindowPiece>& pieces, std::size_t index) {
+  auto piece = std::upper_bound(
+      pieces.begin(), pieces.end(), index,
+      [](std::size_t wanted, const WindowPiece& candidate) { return wanted < candidate.start; });
+  --piece;  // the last piece that starts at or before `index`
+  return BodyPosition{piece->segment, piece->offset + (index - piece->start)};
 }
 
 // The next line-start match of one pattern, remembered so that a search that moves forward in
@@ -79,56 +126,68 @@ class NextMatch {
 
 }  // namespace
 
+BodyPosition ScanWindow::PositionAt(std::size_t index) const {
+  return index >= size ? next : PiecePosition(*pieces, index);
+}
+
+BodyScanner::BodyScanner(const SegmentList& body, std::size_t windowSize)
+    : body_(body), windowSize_(std::max(windowSize, kSmallestWindow)) {}
+
 bool BodyScanner::Scan(BodyPosition from, bool rangesOnly,
                        const std::function<bool(const ScanWindow&)>& visit) {
   char before = '\n';
-  if (!ByteBefore(body_, from, before, error_)) return false;
-  for (std::size_t index = from.segment; index < body_.size(); ++index) {
-    const Segment& segment = body_[index];
-    std::uint64_t start = index == from.segment ? from.offset : 0;
-    if (start >= segment.size()) continue;
-    if (segment.IsText()) {
-      if (!rangesOnly) {
-        ScanWindow window{segment.text.data() + start, segment.text.size() - start, index, start,
-                          before};
-        if (!visit(window)) return true;
+  if (!ScannedByteBefore(body_, from, rangesOnly, before, error_)) return false;
+  BodyPosition position = NextScannedByte(body_, from, rangesOnly);
+  while (position.segment < body_.size()) {
+    if (buffer_.empty()) buffer_.resize(windowSize_);
+    // Gather a window's worth of bytes from here on, across the edges of segments.
+    pieces_.clear();
+    std::size_t size = 0;
+    BodyPosition at = position;
+    while (size < buffer_.size() && at.segment < body_.size()) {
+      const Segment& segment = body_[at.segment];
+      if (PassedOver(segment, rangesOnly) || at.offset >= segment.size()) {
+        at = BodyPosition{at.segment + 1, 0};
+        continue;
       }
-      before = segment.text.back();
-      continue;
+      auto take = static_cast<std::size_t>(
+          std::min<std::uint64_t>(segment.size() - at.offset, buffer_.size() - size));
+      if (segment.IsText()) {
+        std::memcpy(buffer_.data() + size, segment.text.data() + at.offset, take);
+      } else {
+        errno = 0;
+        ssize_t got =
+            ReadAt(segment.source->fd(), buffer_.data() + size, take, segment.offset + at.offset);
+        if (got != static_cast<ssize_t>(take)) {
+          error_ = "Cannot read " + segment.source->path() + ": " +
+                   (got < 0 ? ErrorText(errno)
+                            : std::string("the file is shorter than when it was spooled"));
+          return false;
+        }
+      }
+      pieces_.push_back(WindowPiece{size, at.segment, at.offset});
+      size += take;
+      at.offset += take;
     }
-    if (buffer_.empty()) buffer_.resize(kWindowSize);
-    std::uint64_t offset = start;
-    while (offset < segment.length) {
-      auto want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(segment.length - offset, kWindowSize));
-      errno = 0;
-      ssize_t got = ReadAt(segment.source->fd(), buffer_.data(), want, segment.offset + offset);
-      if (got != static_cast<ssize_t>(want)) {
-        error_ = "Cannot read " + segment.source->path() + ": " +
-                 (got < 0 ? ErrorText(errno)
-                          : std::string("the file is shorter than when it was spooled"));
-        return false;
-      }
-      // Cut the window after its last line end unless this is the segment's last window.
-      std::size_t size = want;
-      if (offset + want < segment.length) {
-        std::size_t last = FindLastNewline(buffer_.data(), want);
-        if (last != kNotFound) size = last + 1;
-      }
-      ScanWindow window{buffer_.data(), size, index, offset, before};
-      if (!visit(window)) return true;
-      before = buffer_[size - 1];
-      offset += size;
-    }
+    // Cut the window after a line end unless nothing follows it; the rest opens the next one.
+    BodyPosition after = NextScannedByte(body_, at, rangesOnly);
+    std::size_t cut = after.segment < body_.size() ? WindowCut(buffer_.data(), size) : size;
+    BodyPosition next = cut == size ? after : PiecePosition(pieces_, cut);
+    ScanWindow window{buffer_.data(), cut, before, &pieces_, next};
+    if (!visit(window)) return true;
+    before = buffer_[cut - 1];
+    position = next;
   }
   return true;
 }
 
 bool FindMarkerLine(const SegmentList& body, std::string_view marker,
-                    std::optional<BodyPosition>& lineStart, std::string& error) {
+                    std::optional<BodyPosition>& lineStart, std::string& error,
+                    std::size_t windowSize) {
   lineStart.reset();
-  if (marker.empty()) return true;
-  BodyScanner scanner(body);
+  if (marker.empty() || marker.find_first_of("\r\n") != std::string_view::npos) return true;
+  // A pattern at the start of a window's first line must fit in the window.
+  BodyScanner scanner(body, std::max({windowSize, marker.size(), kBeginDocument.size()}));
   int depth = 0;  // how many embedded documents enclose the current line
   NextMatch markerMatch(marker), beginMatch(kBeginDocument), endMatch(kEndDocument);
   bool ok = scanner.Scan({}, false, [&](const ScanWindow& window) {
@@ -139,9 +198,10 @@ bool FindMarkerLine(const SegmentList& body, std::string_view marker,
     while (true) {
       std::size_t begin = beginMatch.At(window, position);
       if (depth == 0) {
+        // The %%BeginDocument line itself already belongs to the embedded document.
         std::size_t found = markerMatch.At(window, position);
-        if (found != kNotFound && (begin == kNotFound || found <= begin)) {
-          lineStart = BodyPosition{window.segment, window.offset + found};
+        if (found != kNotFound && (begin == kNotFound || found < begin)) {
+          lineStart = window.PositionAt(found);
           return false;
         }
         if (begin == kNotFound) return true;
@@ -165,81 +225,67 @@ bool FindMarkerLine(const SegmentList& body, std::string_view marker,
 }
 
 bool FindLineEnd(const SegmentList& body, BodyPosition lineStart, BodyPosition& end,
-                 std::string& error) {
+                 std::string& error, std::size_t windowSize) {
   end = BodyPosition{body.size(), 0};
-  BodyScanner scanner(body);
-  bool readFailed = false;
+  BodyScanner scanner(body, windowSize);
   bool ok = scanner.Scan(lineStart, false, [&](const ScanWindow& window) {
     std::size_t newline = FindNewline(window.data, window.size, 0);
     if (newline == kNotFound) return true;
-    std::uint64_t after = window.offset + newline + 1;
-    if (window.data[newline] == '\r') {
-      // A CR followed by LF ends the line after the LF, which may open the next window.
-      const Segment& segment = body[window.segment];
-      if (newline + 1 < window.size) {
-        if (window.data[newline + 1] == '\n') ++after;
-      } else if (!segment.IsText() && after < segment.length) {
-        char next = 0;
-        if (ReadAt(segment.source->fd(), &next, 1, segment.offset + after) != 1) {
-          error = "Cannot read " + segment.source->path() + ": " + ErrorText(errno);
-          readFailed = true;
-          return false;
-        }
-        if (next == '\n') ++after;
-      }
-    }
-    end = BodyPosition{window.segment, after};
+    // A window never ends between CR and LF, so a CR LF pair is whole here.
+    end = window.PositionAt(AfterLineEnd(window.data, window.size, newline));
     return false;
   });
   if (!ok) error = scanner.error();
-  return ok && !readFailed;
+  return ok;
 }
 
-bool FindHeaderEnd(const SegmentList& body, BodyPosition& end, std::string& error) {
+bool FindHeaderEnd(const SegmentList& body, BodyPosition& end, std::string& error,
+                   std::size_t windowSize) {
   end = BodyPosition{body.size(), 0};
-  std::optional<BodyPosition> endCommentsLine;
-  BodyScanner scanner(body);
+  bool inEndComments = false;  // the %%EndComments line goes on into the next window
+  BodyScanner scanner(body, std::max(windowSize, kEndComments.size()));
   bool ok = scanner.Scan({}, true, [&](const ScanWindow& window) {
     std::size_t position = 0;
-    if (!IsLineStartAt(window, 0)) {
-      // The window opens in the middle of a long line: go on at the next line.
+    if (inEndComments || !IsLineStartAt(window, 0)) {
+      // The window opens in the middle of a long line: the header ends after it when it is the
+      // %%EndComments line, else the search goes on at the next line.
       std::size_t newline = FindNewline(window.data, window.size, 0);
       if (newline == kNotFound) return true;
-      position = newline + 1;
+      position = AfterLineEnd(window.data, window.size, newline);
+      if (inEndComments) {
+        end = window.PositionAt(position);
+        return false;
+      }
     }
     while (position < window.size) {
-      if (!IsLineStartAt(window, position)) {
-        ++position;  // the LF of a CR LF pair
-        continue;
-      }
       std::string_view line(window.data + position, window.size - position);
-      if (line.starts_with(kEndComments)) {
-        endCommentsLine = BodyPosition{window.segment, window.offset + position};
-        return false;
-      }
       if (line.front() != '%') {
-        end = BodyPosition{window.segment, window.offset + position};
+        end = window.PositionAt(position);
         return false;
       }
+      bool endComments = line.starts_with(kEndComments);
       std::size_t newline = FindNewline(window.data, window.size, position);
-      if (newline == kNotFound) return true;
-      position = newline + 1;
+      if (newline == kNotFound) {
+        inEndComments = endComments;
+        return true;
+      }
+      position = AfterLineEnd(window.data, window.size, newline);
+      if (endComments) {
+        end = window.PositionAt(position);
+        return false;
+      }
     }
     return true;
   });
-  if (!ok) {
-    error = scanner.error();
-    return false;
-  }
-  if (endCommentsLine) return FindLineEnd(body, *endCommentsLine, end, error);
-  return true;
+  if (!ok) error = scanner.error();
+  return ok;
 }
 
 bool ReadBodyStart(const SegmentList& body, std::size_t count, std::string& out,
                    std::string& error) {
   out.clear();
   if (count == 0) return true;
-  BodyScanner scanner(body);
+  BodyScanner scanner(body, std::min(count, kScanWindowSize));
   bool ok = scanner.Scan({}, false, [&](const ScanWindow& window) {
     out.append(window.data, std::min(window.size, count - out.size()));
     return out.size() < count;

@@ -27,6 +27,17 @@ bool IsLatin1Text(std::string_view bytes) {
   return true;
 }
 
+// Whether `second` may follow `lead` in a well-formed sequence of three or four bytes.
+bool FitsAfterLead(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xe0: return second >= 0xa0;  // shorter forms are overlong
+    case 0xed: return second < 0xa0;   // U+D800 and up are surrogates
+    case 0xf0: return second >= 0x90;  // shorter forms are overlong
+    case 0xf4: return second < 0x90;   // U+110000 and up
+    default: return true;
+  }
+}
+
 // Well-formed UTF-8 (no overlong forms, surrogates or values beyond U+10FFFF) whose characters
 // are printable: C0 and C1 controls other than the text controls, and DEL, are refused.
 bool IsUtf8Text(std::string_view bytes, bool fileIsLonger) {
@@ -53,10 +64,14 @@ bool IsUtf8Text(std::string_view bytes, bool fileIsLonger) {
       return false;
     }
     if (i + length > bytes.size()) {
-      // A character cut by the end of the sample: accept it when its bytes so far fit and the
-      // file goes on.
+      // A character cut by the end of the sample: accept it when the file goes on and its bytes
+      // so far can start a character (the second byte's range rules out overlong forms,
+      // surrogates and values beyond U+10FFFF before the rest arrives).
       for (std::size_t k = i + 1; k < bytes.size(); ++k) {
         if ((static_cast<unsigned char>(bytes[k]) & 0xc0u) != 0x80u) return false;
+      }
+      if (i + 1 < bytes.size() && !FitsAfterLead(lead, static_cast<unsigned char>(bytes[i + 1]))) {
+        return false;
       }
       return fileIsLonger;
     }
@@ -85,7 +100,11 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 InputFileType ClassifyInput(std::string_view start, bool fileIsLonger) {
-  if (start.size() > kInputSniffSize) start = start.substr(0, kInputSniffSize);
+  if (start.size() > kInputSniffSize) {
+    // What lies beyond the sample is more of the file.
+    start = start.substr(0, kInputSniffSize);
+    fileIsLonger = true;
+  }
   if (start.starts_with(kUniversalExit) || start.starts_with(kPjl)) return kInputDeviceJob;
   if (start.starts_with(kDscPostScript)) return kInputDscPostScript;
   if (start.starts_with(kPostScript) || start.starts_with(kDosEpsMagic)) return kInputPostScript;

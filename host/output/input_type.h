@@ -13,9 +13,10 @@ namespace host::output {
 // How many bytes of the file the classification looks at.
 constexpr std::size_t kInputSniffSize = 4096;
 
-// The type of a file that starts with `start` (at most kInputSniffSize bytes of it).
-// `fileIsLonger` says the file goes on beyond `start`, so a character cut at the end of `start`
-// does not count against it being text.
+// The type of a file that starts with `start`, judged on its first kInputSniffSize bytes.
+// `fileIsLonger` says the file goes on beyond `start` (as it does beyond a longer `start`'s
+// first kInputSniffSize bytes), so a character cut at the end of the sample does not count
+// against it being text, as long as its bytes so far can begin a character.
 //   kInputDeviceJob      starts with ESC "%-12345X" or "@PJL"
 //   kInputDscPostScript  starts with "%!PS-Adobe-"
 //   kInputPostScript     other "%!" starts, and the binary header of DOS EPS files
@@ -25,9 +26,9 @@ constexpr std::size_t kInputSniffSize = 4096;
 //   kInputUnknown        anything else, the empty file included
 InputFileType ClassifyInput(std::string_view start, bool fileIsLonger);
 
-// The PostScript part of a DOS EPS file (binary header C5 D0 D3 C6, then offset and length,
-// little-endian): offset and length when `header` holds a header whose section lies inside a
-// file of `fileSize` bytes.
+// The PostScript part of a DOS EPS file (a 30-byte binary header: C5 D0 D3 C6, then offset and
+// length, little-endian): offset and length when `header` holds a header whose section is not
+// empty and lies after the header, inside a file of `fileSize` bytes.
 struct FileSection {
   std::uint64_t offset;
   std::uint64_t length;

@@ -177,6 +177,25 @@ TEST_F(JobWriterTest, RespoolRefusals) {
   EXPECT_EQ(Job(writer), "%PDF-1.4\n");
 }
 
+TEST_F(JobWriterTest, PrologueGoesAfterTheSetupSectionThatEndsTheHeader) {
+  // A document without a prolog gets its setup section where the header ends; the page-fitting
+  // prologue placed there later follows it, whether the header ends at %%EndComments or not.
+  for (const char* header : {"%!PS-Adobe-3.0\n%%EndComments\n", "%!PS-Adobe-3.0\n%%Pages: 1\n"}) {
+    SCOPED_TRACE(header);
+    JobWriter writer;
+    OpenInput(writer, std::string(header) + "/x 1 def\n");
+    writer.PassInputThrough(0);
+    ASSERT_TRUE(writer.InsertPostScriptSection("SETUP", "%%EndProlog"));
+    ASSERT_TRUE(writer.RespoolToPageSize(612, 792, 595, 842, 0));
+    std::string job = Job(writer);
+    EXPECT_TRUE(job.starts_with(std::string(header) +
+                                "%%BeginSetup\nSETUP\n%%EndSetup\n%%BeginResource: procset "
+                                "RespoolToPaper"))
+        << job;
+    EXPECT_TRUE(job.ends_with("\n/x 1 def\n")) << job;
+  }
+}
+
 TEST_F(JobWriterTest, OrientationComesFromTheDocumentHeader) {
   struct Case {
     const char* name;
