@@ -5,11 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 #include "ticket/passcode.h"
-
-PLUGIN_EXPORT void PrintButtonInvocation();
 
 namespace plugin {
 namespace {

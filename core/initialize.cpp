@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "accounting/accounting.h"
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/main_print.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"

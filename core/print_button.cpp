@@ -3,7 +3,7 @@
 #include "core/print_button.h"
 
 #include "accounting/accounting.h"
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/initialize.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "core/export.h"
-
 namespace plugin {
 
 // True when the passcode is not empty and equals its confirmation; otherwise logs, shows the
@@ -15,8 +13,3 @@ bool ValidateSecurePrintPasscode(const std::string& passcode, const std::string&
 void UpdateColorOptionsSummaryText();
 
 }  // namespace plugin
-
-PLUGIN_EXPORT void InvokeSecureDialog();
-PLUGIN_EXPORT void InvokeSavedJobDialog();
-PLUGIN_EXPORT void InvokeDelayDialog();
-PLUGIN_EXPORT void UpdateColorOptionsSummary();

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "core/entry_points.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
 

@@ -2,7 +2,7 @@
 // in "client-default-attributes-col", and the operation attributes.
 #include <string>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 
 namespace plugin {

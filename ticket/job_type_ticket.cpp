@@ -7,7 +7,7 @@
 #include <ctime>
 #include <span>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/pending.h"
 #include "dialogs/dialog_transactions.h"
 #include "ticket/passcode.h"

@@ -1,9 +1,8 @@
 // The PostScript page-device requests for paper, type, colour, tray, sides and quality: all in
 // one dictionary, and each alone when the device refuses the dictionary.
-#include <string>
+#include "ticket/page_device.h"
 
-#include "core/export.h"
-#include "host/api/features.h"
+#include "core/entry_points.h"
 
 namespace plugin {
 namespace {
@@ -62,8 +61,6 @@ bool ReadCommand(MasterFeatureList& features, const OptionCommandTexts& texts,
 
 }  // namespace
 
-// The page-device text, or empty (with a log line) when any value cannot be read. Option texts
-// go in as they are.
 std::string PageDeviceSetup(MasterFeatureList& features) {
   int width, height;
   std::string type, color, tray, quality;
