@@ -1,5 +1,5 @@
-// Job-based accounting: the set-up dialog and its field rules, the print-time prompt, and the
-// preparation of a print that has no window to prompt in.
+// Job-based accounting: the set-up dialog and its field rules, the print-time decision whether to
+// prompt, the prompt, and the preparation of a print that has no window to prompt in.
 #include "accounting/accounting.h"
 
 #include <span>
@@ -95,6 +95,24 @@ struct PromptModeRow {
 constexpr PromptModeRow kPromptModeRows[] = {
     {1, true, false}, {2, true, true}, {3, true, true}, {4, false, false}};
 
+// When each "AcctPrompt" mode prompts for accounting at print time. A mode that does not prompt
+// confirms accounting, except a mode outside the table, which prints at once without confirming.
+struct PromptRule {
+  bool always;
+  bool whenNotColorAdjusted;  // "ColorAdjustment" is not 1
+  bool whenFax;               // "JobType" is the LAN fax job
+};
+
+constexpr PromptRule kPromptRules[] = {
+    {true, false, false},   // 0: always
+    {false, false, false},  // 1: never (identifiers stored with the settings)
+    {false, true, false},   // 2: colour jobs
+    {false, false, true},   // 3: LAN fax jobs
+    {false, true, true},    // 4: colour or LAN fax jobs
+};
+
+constexpr int kLanFaxJob = 5;
+
 constexpr std::string_view kBlankCharacters = " \t\r\n";
 
 bool IsBlank(const std::string& text) {
@@ -128,6 +146,18 @@ const Row* FindRow(const Row (&rows)[N], int system) {
 }
 
 }  // namespace
+
+AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int colorAdjustment,
+                                    int jobType, bool confirmed) {
+  if (accountingSystem == 0) return AccountingDecision::Confirm;
+  if (confirmed) return AccountingDecision::AlreadyConfirmed;
+  if (acctPrompt < 0 || acctPrompt >= static_cast<int>(std::size(kPromptRules)))
+    return AccountingDecision::PrintUnconfirmed;
+  const PromptRule& rule = kPromptRules[acctPrompt];
+  const bool prompt = rule.always || (rule.whenNotColorAdjusted && colorAdjustment != 1) ||
+                      (rule.whenFax && jobType == kLanFaxJob);
+  return prompt ? AccountingDecision::Prompt : AccountingDecision::Confirm;
+}
 
 int ValidateAccountingField(const std::string& feature) {
   const bool identifier =

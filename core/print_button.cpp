@@ -15,23 +15,6 @@ namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
 
-// When each "AcctPrompt" mode prompts for accounting. A mode that does not prompt confirms
-// accounting, except a mode outside the table, which prints at once without confirming.
-struct PromptRule {
-  bool always;
-  bool whenNotColorAdjusted;  // "ColorAdjustment" is not 1
-  bool whenFax;               // "JobType" is 5
-  bool confirmOtherwise;
-};
-
-constexpr PromptRule kPromptRules[] = {
-    {true, false, false, false},  // 0: always
-    {false, false, false, true},  // 1: never (identifiers stored with the settings)
-    {false, true, false, true},   // 2: colour jobs
-    {false, false, true, true},   // 3: LAN fax jobs
-    {false, true, true, true},    // 4: colour or LAN fax jobs
-};
-
 constexpr int kJobTypeSecure = 1;
 constexpr int kJobTypeSaved = 4;
 constexpr int kJobTypeFax = 5;
@@ -52,18 +35,6 @@ bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
 }
 
 }  // namespace
-
-AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int colorAdjustment,
-                                    int jobType, bool confirmed) {
-  if (accountingSystem == 0) return AccountingDecision::Confirm;
-  if (confirmed) return AccountingDecision::AlreadyConfirmed;
-  if (acctPrompt < 0 || acctPrompt >= static_cast<int>(std::size(kPromptRules)))
-    return AccountingDecision::PrintUnconfirmed;
-  const PromptRule& rule = kPromptRules[acctPrompt];
-  const bool prompt = rule.always || (rule.whenNotColorAdjusted && colorAdjustment != 1) ||
-                      (rule.whenFax && jobType == kJobTypeFax);
-  return prompt ? AccountingDecision::Prompt : AccountingDecision::Confirm;
-}
 
 void PrintButton() {
   PluginState& state = State();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "accounting/accounting.h"
 #include "core/entry_points.h"
 #include "core/main_print.h"
 #include "core/plugin_state.h"
