@@ -19,18 +19,23 @@ namespace {
 constexpr const char* kCategory = "ProductPlugin";
 constexpr const char* kDriverFeatureCategory = "ProductPluginDriverFeature";
 
-// Driver modes in table order; ParseAttributeList_LowLevel gives the index.
-constexpr const char* kDriverModeTable[] = {"DumpUsage", "GUIPrint", "GenerateSettings",
-                                            "ModifySettings", "NoUIPrint"};
-constexpr int kDriverModeLastIndex = 4;
+// The driver modes, in the order of the host's mode table: the value is the index that
+// ParseAttributeList_LowLevel gives for the name.
+#define DRIVER_MODES(MODE)                    \
+  MODE(kDumpUsage, "DumpUsage")               \
+  MODE(kGuiPrint, "GUIPrint")                 \
+  MODE(kGenerateSettings, "GenerateSettings") \
+  MODE(kModifySettings, "ModifySettings")     \
+  MODE(kNoUiPrint, "NoUIPrint")
 
-enum DriverMode {
-  kDumpUsage = 0,
-  kGuiPrint = 1,
-  kGenerateSettings = 2,
-  kModifySettings = 3,
-  kNoUiPrint = 4
-};
+#define MODE_VALUE(value, name) value,
+#define MODE_NAME(value, name) name,
+enum DriverMode { DRIVER_MODES(MODE_VALUE) kDriverModeCount };
+constexpr const char* kDriverModeTable[] = {DRIVER_MODES(MODE_NAME)};
+#undef MODE_VALUE
+#undef MODE_NAME
+#undef DRIVER_MODES
+constexpr int kDriverModeLastIndex = kDriverModeCount - 1;
 
 // Characters a saved-job file name cannot hold; each becomes "_".
 constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";

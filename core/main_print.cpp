@@ -7,6 +7,7 @@
 
 #include "core/pending.h"
 #include "core/plugin_state.h"
+#include "ticket/job_type_ticket.h"
 
 namespace plugin {
 namespace {
@@ -206,7 +207,7 @@ bool MainPrint() {
   int jobType = 0;
   if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
     Log(2, kCategory, "MainPrint() - Cannot get job type setting");
-  } else if (jobType == 5) {
+  } else if (jobType == kLanFaxJob) {
     int coverSheet = 0;
     if (!GetFeatureIntValue("LanFax Cover Sheet Option", "CurrentIntValue", coverSheet))
       Log(2, kCategory, "MainPrint() - Cannot get cover page setting");

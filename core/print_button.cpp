@@ -5,19 +5,14 @@
 #include "accounting/accounting.h"
 #include "core/entry_points.h"
 #include "core/initialize.h"
-#include "core/pending.h"
 #include "core/plugin_state.h"
-#include "dialogs/dialog_transactions.h"
+#include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-
-constexpr int kJobTypeSecure = 1;
-constexpr int kJobTypeSaved = 4;
-constexpr int kJobTypeFax = 5;
 
 // Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
 // second press of Print (after a prompt was answered) does not encode the encoded text again.
@@ -57,28 +52,11 @@ void PrintButton() {
   if (!EncodePasscodeFeature("JBAUserPasscode", lastUserPasscode)) return;
   if (!EncodePasscodeFeature("JBABillPasscode", lastBillPasscode)) return;
 
-  switch (jobType) {
-    case kJobTypeSaved:
-      if (FeatureInt("SaveSecureJob") == 1 && FeatureInt("PromptForSavedPassCode") == 1) {
-        InvokeSavedJobDialog();
-        return;
-      }
-      break;
-    case kJobTypeFax: {
-      DynamicFeatureGroup* recipients = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
-      if (!recipients || recipients->RecordCount() == 0) {
-        pending::ShowLanFaxWindow();
-        return;
-      }
-      break;
-    }
-    case kJobTypeSecure:
-      if (FeatureInt("PromptForPassCode") == 1) {
-        InvokeSecureDialog();
-        return;
-      }
-      break;
-    default: break;
+  // A job type whose set-up is still incomplete opens its set-up dialog instead of printing.
+  const JobTypeRow* row = FindJobType(jobType);
+  if (row && row->setupDueAtPrint && row->setupDueAtPrint()) {
+    row->setupDialog();
+    return;
   }
   RunMainPrint();
 }

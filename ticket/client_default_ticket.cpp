@@ -25,6 +25,19 @@ bool ReadKeyword(const char* name, std::string& keyword) {
 
 bool IsTabStock(int typeIndex) { return typeIndex >= 31 && typeIndex <= 34; }
 
+// "AdvPaperTray" values and their "input-tray" keywords. A numbered tray is fed from its stack;
+// automatic selection lets the device pick the tray by the paper's type, order count and colour.
+struct TrayRow {
+  int tray;
+  const char* keyword;
+  bool automatic;
+};
+
+constexpr TrayRow kTrays[] = {
+    {0, "automatic", true}, {1, "tray-1", false},      {2, "tray-2", false}, {3, "tray-3", false},
+    {4, "tray-4", false},   {5, "bypass-tray", false}, {6, "tray-6", false},
+};
+
 // The tray attributes; false when the callback must end.
 bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
   int tray;
@@ -32,28 +45,22 @@ bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
     Fail("Cannot get AdvPaperTray feature");
     return false;
   }
-  std::string trayKeyword;
-  if (tray == 0) {
-    trayKeyword = "automatic";
-  } else if ((tray >= 1 && tray <= 4) || tray == 6) {
-    trayKeyword = "tray-" + std::to_string(tray);
-  } else if (tray == 5) {
-    trayKeyword = "bypass-tray";
-  } else {
-    return true;  // no tray attributes
+  const TrayRow* row = nullptr;
+  for (const TrayRow& candidate : kTrays) {
+    if (candidate.tray == tray) row = &candidate;
   }
-  if (!builder.AddMember(media, "input-tray", "keyword", trayKeyword)) {
+  if (!row) return true;  // no tray attributes
+  if (!builder.AddMember(media, "input-tray", "keyword", row->keyword)) {
     Fail("Cannot create input-tray command");
     return false;
   }
-  if (tray != 0) {
+  if (!row->automatic) {
     if (!builder.AddMember(media, "tray-feed", "keyword", "stack")) {
       Fail("Cannot create tray-feed command");
       return false;
     }
     return true;
   }
-  // Automatic selection: the device picks the tray by type, order count and colour.
   std::string type;
   int typeIndex = 0;
   if (!ReadKeyword("AdvPaperType", type) ||
