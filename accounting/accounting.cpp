@@ -7,6 +7,7 @@
 
 #include "core/entry_points.h"
 #include "core/plugin_state.h"
+#include "dialogs/dialog_transactions.h"
 #include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
 
@@ -108,19 +109,8 @@ void SetSensitive(const char* feature, bool sensitive) {
   SetFeatureBoolValue(feature, "Sensitivity", sensitive);
 }
 
-void ShowDialog(const char* dialog, bool visible, const char* callback) {
-  if (!SetFeatureBoolValue(dialog, "Visibility", visible))
-    LogMessage(2, kCategory, std::string(callback) + "() - Cannot find feature " + dialog);
-}
-
 void Popup(const char* kind, const char* key) {
   RequestPopupDialog(kind, Translate(key), nullptr, nullptr, nullptr);
-}
-
-AttributeMap SetupMembers() {
-  AttributeMap members;
-  for (const char* name : kSetupMembers) members[name];
-  return members;
 }
 
 const AccountingSystemRow* FindSystem(int system) {
@@ -285,13 +275,13 @@ void PrepareUnattendedAccounting() {
 
 PLUGIN_EXPORT void InvokeAccountingDialog() {
   plugin::CheckSystem();
-  SaveCurrentFeatureValues(plugin::SetupMembers());
+  SaveCurrentFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
   plugin::EnableSetupOk();
   plugin::ShowDialog(plugin::kSetupDialog, true, "InvokeAccountingDialog");
 }
 
 PLUGIN_EXPORT void AccountingCancel() {
-  RestoreOriginalFeatureValues(plugin::SetupMembers());
+  RestoreOriginalFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
   plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingCancel");
 }
 

@@ -42,11 +42,18 @@ constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";
 
 void Log(int level, const std::string& text) { LogMessage(level, kCategory, text); }
 
-int ReadDriverMode(bool& found) {
-  std::string mode;
-  ReadArgument("DriverMode", mode);
-  found = !mode.empty();
-  return ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, mode);
+// The driver mode the host asks for: the index of its name in the mode table, or a value outside
+// it for a name the table lacks. False, logged, when the host names no mode.
+bool ReadDriverMode(int& mode) {
+  std::string name;
+  ReadArgument("DriverMode", name);
+  if (name.empty()) {
+    LogMessage(2, kDriverFeatureCategory,
+               "InitializeProductPlugin() - Couldn't determine driver mode");
+    return false;
+  }
+  mode = ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, name);
+  return true;
 }
 
 void ApplyUiSwitch() {
@@ -127,13 +134,8 @@ bool BindingStage(AttributeMap* arguments) {
   }
   if (!state.deviceMedia) state.deviceMedia = new DeviceMediaList();
 
-  bool found;
-  const int mode = ReadDriverMode(found);
-  if (!found) {
-    LogMessage(2, kDriverFeatureCategory,
-               "InitializeProductPlugin() - Couldn't determine driver mode");
-    return false;
-  }
+  int mode;
+  if (!ReadDriverMode(mode)) return false;
   if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
 
   pending::InitializeFaxComponent();
@@ -162,13 +164,8 @@ constexpr VisibilityStep kPrintWindow[] = {{"Configuration Tab", false},
                                            {"Print PushButton", true}};
 
 bool DriverModeStage() {
-  bool found;
-  const int mode = ReadDriverMode(found);
-  if (!found) {
-    LogMessage(2, kDriverFeatureCategory,
-               "InitializeProductPlugin() - Couldn't determine driver mode");
-    return false;
-  }
+  int mode;
+  if (!ReadDriverMode(mode)) return false;
   switch (mode) {
     case kNoUiPrint:
       // No window can ask for accounting: the stored identifiers go with the job.

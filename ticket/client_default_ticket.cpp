@@ -2,14 +2,16 @@
 // in "client-default-attributes-col", and the operation attributes.
 #include <string>
 
+#include "core/current_option.h"
 #include "core/entry_points.h"
+#include "core/paper.h"
 #include "core/plugin_state.h"
+#include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-constexpr const char* kEncryption = "ormel-simple-1";
 
 void Fail(const std::string& what) {
   LogMessage(2, kCategory, "ClientDefaultPTKTCallback() - " + what);
@@ -17,13 +19,8 @@ void Fail(const std::string& what) {
 
 // The ticket keyword of a list feature's current option.
 bool ReadKeyword(const char* name, std::string& keyword) {
-  MasterFeatureList* features = GetMasterFeatureList();
-  Feature* feature = features ? features->FindFeature(name) : nullptr;
-  FeatureOption* option = feature ? feature->CurrentOption() : nullptr;
-  return option && option->GetTextProperty("OTIFCommand", keyword);
+  return ReadCurrentOptionText(name, "OTIFCommand", keyword);
 }
-
-bool IsTabStock(int typeIndex) { return typeIndex >= 31 && typeIndex <= 34; }
 
 // "AdvPaperTray" values and their "input-tray" keywords. A numbered tray is fed from its stack;
 // automatic selection lets the device pick the tray by the paper's type, order count and colour.
@@ -162,7 +159,7 @@ void WriteAccounting(JobTicketBuilder& builder, TicketCommand* defaults) {
       return Fail(std::string("Cannot create command for ") + row.feature);
     // A failed encryption keyword is logged and the callback goes on.
     if (row.encryptionAttribute &&
-        !builder.AddMember(defaults, row.encryptionAttribute, "keyword", kEncryption))
+        !builder.AddMember(defaults, row.encryptionAttribute, "keyword", kPasscodeEncryption))
       Fail(std::string("Cannot create ") + row.encryptionAttribute + " command");
   }
 }

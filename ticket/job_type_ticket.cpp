@@ -16,7 +16,6 @@ namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-constexpr const char* kEncryption = "ormel-simple-1";
 
 // Logs a failure of the callback; every failure ends it, so the caller returns after this.
 void Fail(const std::string& what) { LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what); }
@@ -41,7 +40,7 @@ void SecureJob(JobTicketBuilder& builder) {
   if (!ReadText("PassCode", passcode)) return Fail("Cannot get secure print passcode");
   ScramblePasscode(passcode);
   if (!builder.AddAttribute("job-password", "octetString", passcode, 0) ||
-      !builder.AddAttribute("job-password-encryption", "keyword", kEncryption, 0))
+      !builder.AddAttribute("job-password-encryption", "keyword", kPasscodeEncryption, 0))
     return Fail("Cannot create command for secure print");
 }
 
@@ -93,7 +92,7 @@ void SavedJob(JobTicketBuilder& builder) {
   ScramblePasscode(passcode);
   if (!builder.AddMember(value, "save-password", "octetString", passcode))
     return Fail("OrmelCannot create passcode command for secure save");
-  if (!builder.AddMember(value, "save-password-encryption", "keyword", kEncryption))
+  if (!builder.AddMember(value, "save-password-encryption", "keyword", kPasscodeEncryption))
     return Fail("OrmelCannot create save-password-encryption command");
 }
 

@@ -3,6 +3,7 @@
 #include "ticket/page_device.h"
 
 #include "core/entry_points.h"
+#include "core/paper.h"
 
 namespace plugin {
 namespace {
@@ -25,7 +26,7 @@ bool ReadPoints(MasterFeatureList& features, const char* name, const char* notFo
   if (!feature) return Fail(notFound);
   int hundredths;
   if (!feature->GetIntProperty("CurrentIntValue", hundredths)) return Fail(noValue);
-  points = static_cast<int>(static_cast<float>(hundredths) * 72.0f / 2540.0f);
+  points = PointsFromHundredths(hundredths);
   return true;
 }
 

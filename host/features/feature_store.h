@@ -149,6 +149,9 @@ class GroupImpl final : public DynamicFeatureGroup {
 // The shortest text that reads back as the same single-precision value.
 std::string FloatText(float value);
 
+// The whole number in decimal that `text` holds and nothing after it, when an int holds it.
+bool ParseWholeNumber(const std::string& text, int& out);
+
 // The callbacks an on-change binding names, in order: names separated by blanks.
 std::vector<std::string> CallbackNames(const std::string& binding);
 
