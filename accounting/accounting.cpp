@@ -1,15 +1,15 @@
-// Job-based accounting: the set-up dialog and its field rules, the print-time prompt, and the
-// preparation of a print that has no window to prompt in.
+// Job-based accounting: the set-up dialog and its field rules, the print-time decision whether to
+// prompt, the prompt, and the preparation of a print that has no window to prompt in.
 #include "accounting/accounting.h"
 
 #include <span>
 #include <string_view>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
+#include "dialogs/dialog_transactions.h"
+#include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
-
-PLUGIN_EXPORT void PrintButtonInvocation();
 
 namespace plugin {
 namespace {
@@ -27,32 +27,7 @@ constexpr const char* kSetupMembers[] = {"JBAEnabled",     "AcctPrompt",      "C
                                          "ConcealAccount", "JBAUserID",       "JBAAccountID",
                                          "JBABillID",      "JBAUserPasscode", "JBABillPasscode"};
 
-// Identifiers each accounting system needs: present and not blank, or, when given, not blank.
-struct RequiredIdentifiers {
-  int system;
-  std::span<const char* const> required;
-  std::span<const char* const> optional;
-};
-
-constexpr const char* kUserId[] = {"JBAUserID"};
-constexpr const char* kUserAndAccount[] = {"JBAUserID", "JBAAccountID"};
-constexpr const char* kBillId[] = {"JBABillID"};
-constexpr const char* kSystem1Optional[] = {"JBAUserPasscode", "JBABillID", "JBABillPasscode"};
-constexpr const char* kSystem2Optional[] = {"JBABillID", "JBABillPasscode"};
-constexpr const char* kSystem3Optional[] = {"JBAUserPasscode", "JBAAccountID", "JBABillID",
-                                            "JBABillPasscode"};
-constexpr const char* kSystem4Optional[] = {"JBABillPasscode"};
-
-constexpr RequiredIdentifiers kRequiredIdentifiers[] = {
-    {1, kUserId, kSystem1Optional},
-    {2, kUserAndAccount, kSystem2Optional},
-    {3, kUserId, kSystem3Optional},
-    {4, kBillId, kSystem4Optional},
-};
-
 // The default-mode fields: a label and its entry field.
-enum Field { kUserIdField, kUserPasscodeField, kAccountIdField, kBillIdField, kBillPasscodeField };
-
 struct FieldControls {
   const char* label;
   const char* field;
@@ -66,36 +41,63 @@ constexpr FieldControls kFieldControls[] = {
     {"DefBillPasscodeLabel", "JBABillPasscode"},
 };
 
-// Sensitivity of each label and field in default mode, and the fields the system does not use.
-struct DefaultModeRow {
+// Everything about one accounting system ("JBAEnabled"): the identifiers both OK buttons require,
+// the default-mode fields it enables and the ones it clears, the masking choices of the prompt
+// modes, and the passcode the print-time prompt checks.
+struct AccountingSystemRow {
   int system;
+  std::span<const char* const> required;  // present and not blank
+  std::span<const char* const> optional;  // may be empty, but not blank
+  // Default mode, in the order of kFieldControls: user ID, user passcode, account ID, bill ID,
+  // bill passcode.
   bool labelSensitive[5];
   bool fieldSensitive[5];
   std::span<const char* const> cleared;
+  bool usesUserId;  // an empty user ID is filled with the login name; its passcode stays editable
+  // Prompt modes: the sensitivity of "ConcealUserID" and "ConcealAccount".
+  bool concealUser;
+  bool concealAccount;
+  const char* promptPasscode;  // checked by the prompt's OK; null for none
 };
 
+constexpr const char* kUserId[] = {"JBAUserID"};
+constexpr const char* kUserAndAccount[] = {"JBAUserID", "JBAAccountID"};
+constexpr const char* kBillId[] = {"JBABillID"};
+constexpr const char* kSystem1Optional[] = {"JBAUserPasscode", "JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem2Optional[] = {"JBABillID", "JBABillPasscode"};
+constexpr const char* kSystem3Optional[] = {"JBAUserPasscode", "JBAAccountID", "JBABillID",
+                                            "JBABillPasscode"};
+constexpr const char* kSystem4Optional[] = {"JBABillPasscode"};
 constexpr const char* kSystem1Cleared[] = {"JBAAccountID", "JBABillID", "JBABillPasscode"};
 constexpr const char* kSystem2Cleared[] = {"JBAUserPasscode", "JBABillID", "JBABillPasscode"};
 constexpr const char* kSystem3Cleared[] = {"JBABillID", "JBABillPasscode"};
 constexpr const char* kSystem4Cleared[] = {"JBAUserID", "JBAUserPasscode", "JBAAccountID"};
 
-//                           user ID, user passcode, account ID, bill ID, bill passcode
-constexpr DefaultModeRow kDefaultModeRows[] = {
-    {1, {true, true, false, false, false}, {true, true, false, false, false}, kSystem1Cleared},
-    {2, {true, false, false, false, false}, {true, false, true, false, false}, kSystem2Cleared},
-    {3, {true, true, true, false, false}, {true, true, true, false, false}, kSystem3Cleared},
-    {4, {false, false, false, true, true}, {false, false, false, true, true}, kSystem4Cleared},
+// clang-format off
+constexpr AccountingSystemRow kAccountingSystems[] = {
+//  system  required         optional          labels sensitive  fields sensitive  cleared          user ID  conceal user, account  prompt passcode
+    {1,     kUserId,         kSystem1Optional, {1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, kSystem1Cleared, true,    true,  false, "JBAUserPasscode"},
+    {2,     kUserAndAccount, kSystem2Optional, {1, 0, 0, 0, 0}, {1, 0, 1, 0, 0}, kSystem2Cleared, true,    true,  true,  nullptr},
+    {3,     kUserId,         kSystem3Optional, {1, 1, 1, 0, 0}, {1, 1, 1, 0, 0}, kSystem3Cleared, true,    true,  true,  "JBAUserPasscode"},
+    {4,     kBillId,         kSystem4Optional, {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}, kSystem4Cleared, false,   false, false, "JBABillPasscode"},
+};
+// clang-format on
+
+// When each "AcctPrompt" mode prompts for accounting at print time. A mode that does not prompt
+// confirms accounting, except a mode outside the table, which prints at once without confirming.
+struct PromptRule {
+  bool always;
+  bool whenNotColorAdjusted;  // "ColorAdjustment" is not 1
+  bool whenFax;               // "JobType" is the LAN fax job
 };
 
-// Masking choices in the prompt modes: sensitivity of "ConcealUserID" and "ConcealAccount".
-struct PromptModeRow {
-  int system;
-  bool concealUser;
-  bool concealAccount;
+constexpr PromptRule kPromptRules[] = {
+    {true, false, false},   // 0: always
+    {false, false, false},  // 1: never (identifiers stored with the settings)
+    {false, true, false},   // 2: colour jobs
+    {false, false, true},   // 3: LAN fax jobs
+    {false, true, true},    // 4: colour or LAN fax jobs
 };
-
-constexpr PromptModeRow kPromptModeRows[] = {
-    {1, true, false}, {2, true, true}, {3, true, true}, {4, false, false}};
 
 constexpr std::string_view kBlankCharacters = " \t\r\n";
 
@@ -107,29 +109,30 @@ void SetSensitive(const char* feature, bool sensitive) {
   SetFeatureBoolValue(feature, "Sensitivity", sensitive);
 }
 
-void ShowDialog(const char* dialog, bool visible, const char* callback) {
-  if (!SetFeatureBoolValue(dialog, "Visibility", visible))
-    LogMessage(2, kCategory, std::string(callback) + "() - Cannot find feature " + dialog);
-}
-
 void Popup(const char* kind, const char* key) {
   RequestPopupDialog(kind, Translate(key), nullptr, nullptr, nullptr);
 }
 
-AttributeMap SetupMembers() {
-  AttributeMap members;
-  for (const char* name : kSetupMembers) members[name];
-  return members;
-}
-
-template <typename Row, std::size_t N>
-const Row* FindRow(const Row (&rows)[N], int system) {
-  for (const Row& row : rows)
+const AccountingSystemRow* FindSystem(int system) {
+  for (const AccountingSystemRow& row : kAccountingSystems) {
     if (row.system == system) return &row;
+  }
   return nullptr;
 }
 
 }  // namespace
+
+AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int colorAdjustment,
+                                    int jobType, bool confirmed) {
+  if (accountingSystem == 0) return AccountingDecision::Confirm;
+  if (confirmed) return AccountingDecision::AlreadyConfirmed;
+  if (acctPrompt < 0 || acctPrompt >= static_cast<int>(std::size(kPromptRules)))
+    return AccountingDecision::PrintUnconfirmed;
+  const PromptRule& rule = kPromptRules[acctPrompt];
+  const bool prompt = rule.always || (rule.whenNotColorAdjusted && colorAdjustment != 1) ||
+                      (rule.whenFax && jobType == kLanFaxJob);
+  return prompt ? AccountingDecision::Prompt : AccountingDecision::Confirm;
+}
 
 int ValidateAccountingField(const std::string& feature) {
   const bool identifier =
@@ -147,7 +150,7 @@ int ValidateAccountingField(const std::string& feature) {
 }
 
 bool RequiredIdentifiersPresent(int system) {
-  const RequiredIdentifiers* row = FindRow(kRequiredIdentifiers, system);
+  const AccountingSystemRow* row = FindSystem(system);
   if (!row) return true;
   for (const char* name : row->required) {
     std::string text = FeatureText(name);
@@ -198,15 +201,15 @@ void SwapDefaultModeBoxes() {
   SetSensitive("ConcealUserID", false);
   SetSensitive("ConcealAccount", false);
   SetSensitive("JBABillPasscode", true);
-  if (const DefaultModeRow* row = FindRow(kDefaultModeRows, system)) {
+  const AccountingSystemRow* row = FindSystem(system);
+  if (row) {
     for (std::size_t i = 0; i < std::size(kFieldControls); ++i) {
       SetSensitive(kFieldControls[i].label, row->labelSensitive[i]);
       SetSensitive(kFieldControls[i].field, row->fieldSensitive[i]);
     }
     for (const char* name : row->cleared) SetFeatureTextValue(name, "CurrentTextValue", "");
   }
-  const bool usesUserId = system >= 1 && system <= 3;
-  if (usesUserId) {
+  if (row && row->usesUserId) {
     if (FeatureText("JBAUserID").empty())
       SetFeatureTextValue("JBAUserID", "CurrentTextValue", GetDefaultUserName());
     SetSensitive("JBAUserPasscode", true);
@@ -215,7 +218,7 @@ void SwapDefaultModeBoxes() {
 }
 
 void SwapPromptModeBoxes() {
-  if (const PromptModeRow* row = FindRow(kPromptModeRows, State().accountingSystem)) {
+  if (const AccountingSystemRow* row = FindSystem(State().accountingSystem)) {
     SetSensitive("ConcealUserID", row->concealUser);
     SetSensitive("ConcealAccount", row->concealAccount);
   }
@@ -272,13 +275,13 @@ void PrepareUnattendedAccounting() {
 
 PLUGIN_EXPORT void InvokeAccountingDialog() {
   plugin::CheckSystem();
-  SaveCurrentFeatureValues(plugin::SetupMembers());
+  SaveCurrentFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
   plugin::EnableSetupOk();
   plugin::ShowDialog(plugin::kSetupDialog, true, "InvokeAccountingDialog");
 }
 
 PLUGIN_EXPORT void AccountingCancel() {
-  RestoreOriginalFeatureValues(plugin::SetupMembers());
+  RestoreOriginalFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
   plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingCancel");
 }
 
@@ -318,10 +321,8 @@ PLUGIN_EXPORT void JBAAudAcctTypeSet() {
 PLUGIN_EXPORT void JBAValidateAcctCodes() {
   plugin::PluginState& state = plugin::State();
   state.accountingConfirmed = true;
-  const char* passcode = state.accountingSystem == 1 || state.accountingSystem == 3
-                             ? "JBAUserPasscode"
-                         : state.accountingSystem == 4 ? "JBABillPasscode"
-                                                       : nullptr;
+  const plugin::AccountingSystemRow* row = plugin::FindSystem(state.accountingSystem);
+  const char* passcode = row ? row->promptPasscode : nullptr;
   if (passcode && plugin::ValidateAccountingField(passcode) != 0) {
     plugin::Popup("Warning", plugin::kShortPasscode);
     state.accountingConfirmed = false;

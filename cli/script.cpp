@@ -329,7 +329,8 @@ class Interpreter {
 
   int Ticket(const std::string&) {
     std::string ticket;
-    GetMasterFeatureList()->GenerateOutput(ticket, kOutputTicket, 0, "2.07", "otif-v02076.dtd");
+    GetMasterFeatureList()->GenerateOutput(ticket, kOutputTicket, 0, kTicketVersion,
+                                           kTicketDocumentType);
     std::fwrite(ticket.data(), 1, ticket.size(), stdout);
     return 0;
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "accounting/accounting.h"
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/main_print.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
@@ -19,29 +19,41 @@ namespace {
 constexpr const char* kCategory = "ProductPlugin";
 constexpr const char* kDriverFeatureCategory = "ProductPluginDriverFeature";
 
-// Driver modes in table order; ParseAttributeList_LowLevel gives the index.
-constexpr const char* kDriverModeTable[] = {"DumpUsage", "GUIPrint", "GenerateSettings",
-                                            "ModifySettings", "NoUIPrint"};
-constexpr int kDriverModeLastIndex = 4;
+// The driver modes, in the order of the host's mode table: the value is the index that
+// ParseAttributeList_LowLevel gives for the name.
+#define DRIVER_MODES(MODE)                    \
+  MODE(kDumpUsage, "DumpUsage")               \
+  MODE(kGuiPrint, "GUIPrint")                 \
+  MODE(kGenerateSettings, "GenerateSettings") \
+  MODE(kModifySettings, "ModifySettings")     \
+  MODE(kNoUiPrint, "NoUIPrint")
 
-enum DriverMode {
-  kDumpUsage = 0,
-  kGuiPrint = 1,
-  kGenerateSettings = 2,
-  kModifySettings = 3,
-  kNoUiPrint = 4
-};
+#define MODE_VALUE(value, name) value,
+#define MODE_NAME(value, name) name,
+enum DriverMode { DRIVER_MODES(MODE_VALUE) kDriverModeCount };
+constexpr const char* kDriverModeTable[] = {DRIVER_MODES(MODE_NAME)};
+#undef MODE_VALUE
+#undef MODE_NAME
+#undef DRIVER_MODES
+constexpr int kDriverModeLastIndex = kDriverModeCount - 1;
 
 // Characters a saved-job file name cannot hold; each becomes "_".
 constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";
 
 void Log(int level, const std::string& text) { LogMessage(level, kCategory, text); }
 
-int ReadDriverMode(bool& found) {
-  std::string mode;
-  ReadArgument("DriverMode", mode);
-  found = !mode.empty();
-  return ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, mode);
+// The driver mode the host asks for: the index of its name in the mode table, or a value outside
+// it for a name the table lacks. False, logged, when the host names no mode.
+bool ReadDriverMode(int& mode) {
+  std::string name;
+  ReadArgument("DriverMode", name);
+  if (name.empty()) {
+    LogMessage(2, kDriverFeatureCategory,
+               "InitializeProductPlugin() - Couldn't determine driver mode");
+    return false;
+  }
+  mode = ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, name);
+  return true;
 }
 
 void ApplyUiSwitch() {
@@ -122,13 +134,8 @@ bool BindingStage(AttributeMap* arguments) {
   }
   if (!state.deviceMedia) state.deviceMedia = new DeviceMediaList();
 
-  bool found;
-  const int mode = ReadDriverMode(found);
-  if (!found) {
-    LogMessage(2, kDriverFeatureCategory,
-               "InitializeProductPlugin() - Couldn't determine driver mode");
-    return false;
-  }
+  int mode;
+  if (!ReadDriverMode(mode)) return false;
   if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
 
   pending::InitializeFaxComponent();
@@ -158,13 +165,8 @@ constexpr VisibilityStep kPrintWindow[] = {{"Configuration Tab", false},
 
 // `printFailed` is set when the mode printed at once and the print failed.
 bool DriverModeStage(bool& printFailed) {
-  bool found;
-  const int mode = ReadDriverMode(found);
-  if (!found) {
-    LogMessage(2, kDriverFeatureCategory,
-               "InitializeProductPlugin() - Couldn't determine driver mode");
-    return false;
-  }
+  int mode;
+  if (!ReadDriverMode(mode)) return false;
   switch (mode) {
     case kNoUiPrint:
       // No window can ask for accounting: the stored identifiers go with the job.

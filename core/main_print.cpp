@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/paper.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
+#include "ticket/job_type_ticket.h"
 
 namespace plugin {
 namespace {
@@ -81,10 +83,6 @@ void FillLayoutMaps(int inputType, int pageLayout, int nUp, AttributeMap& layout
   }
 }
 
-int HundredthsToPoints(int hundredths) {
-  return static_cast<int>(static_cast<float>(hundredths) * 72.0f / 2540.0f);
-}
-
 // Fits the application's page size onto the driver's paper when the host named it.
 void RespoolPageSize(PDLWriter& writer) {
   std::string pageSize;
@@ -106,8 +104,8 @@ void RespoolPageSize(PDLWriter& writer) {
     f->GetIntProperty("CurrentIntValue", x);
   if (Feature* f = features ? features->FindFeature("MediaSizeYDim") : nullptr)
     f->GetIntProperty("CurrentIntValue", y);
-  const int driverWidth = HundredthsToPoints(x);
-  const int driverHeight = HundredthsToPoints(y);
+  const int driverWidth = PointsFromHundredths(x);
+  const int driverHeight = PointsFromHundredths(y);
   Log(4, "DriverPageDim",
       "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
 
@@ -191,7 +189,7 @@ bool MainPrint() {
   writer->FlushPendingOutput(0);
 
   std::string ticket, header, setup;
-  features->GenerateOutput(ticket, kOutputTicket, 0, "2.07", "otif-v02076.dtd");
+  features->GenerateOutput(ticket, kOutputTicket, 0, kTicketVersion, kTicketDocumentType);
   features->GenerateOutput(header, kOutputPostScriptHeader, 0, "", "");
   features->GenerateOutput(setup, kOutputPostScriptSetup, 0, "", "");
   writer->WriteText(WrapTicketInPjl(ticket), kJobStart);
@@ -206,7 +204,7 @@ bool MainPrint() {
   int jobType = 0;
   if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
     Log(2, kCategory, "MainPrint() - Cannot get job type setting");
-  } else if (jobType == 5) {
+  } else if (jobType == kLanFaxJob) {
     int coverSheet = 0;
     if (!GetFeatureIntValue("LanFax Cover Sheet Option", "CurrentIntValue", coverSheet))
       Log(2, kCategory, "MainPrint() - Cannot get cover page setting");

@@ -3,38 +3,16 @@
 #include "core/print_button.h"
 
 #include "accounting/accounting.h"
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/initialize.h"
-#include "core/pending.h"
 #include "core/plugin_state.h"
-#include "dialogs/dialog_transactions.h"
+#include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-
-// When each "AcctPrompt" mode prompts for accounting. A mode that does not prompt confirms
-// accounting, except a mode outside the table, which prints at once without confirming.
-struct PromptRule {
-  bool always;
-  bool whenNotColorAdjusted;  // "ColorAdjustment" is not 1
-  bool whenFax;               // "JobType" is 5
-  bool confirmOtherwise;
-};
-
-constexpr PromptRule kPromptRules[] = {
-    {true, false, false, false},  // 0: always
-    {false, false, false, true},  // 1: never (identifiers stored with the settings)
-    {false, true, false, true},   // 2: colour jobs
-    {false, false, true, true},   // 3: LAN fax jobs
-    {false, true, true, true},    // 4: colour or LAN fax jobs
-};
-
-constexpr int kJobTypeSecure = 1;
-constexpr int kJobTypeSaved = 4;
-constexpr int kJobTypeFax = 5;
 
 // Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
 // second press of Print (after a prompt was answered) does not encode the encoded text again.
@@ -52,18 +30,6 @@ bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
 }
 
 }  // namespace
-
-AccountingDecision DecideAccounting(int accountingSystem, int acctPrompt, int colorAdjustment,
-                                    int jobType, bool confirmed) {
-  if (accountingSystem == 0) return AccountingDecision::Confirm;
-  if (confirmed) return AccountingDecision::AlreadyConfirmed;
-  if (acctPrompt < 0 || acctPrompt >= static_cast<int>(std::size(kPromptRules)))
-    return AccountingDecision::PrintUnconfirmed;
-  const PromptRule& rule = kPromptRules[acctPrompt];
-  const bool prompt = rule.always || (rule.whenNotColorAdjusted && colorAdjustment != 1) ||
-                      (rule.whenFax && jobType == kJobTypeFax);
-  return prompt ? AccountingDecision::Prompt : AccountingDecision::Confirm;
-}
 
 void PrintButton() {
   PluginState& state = State();
@@ -86,28 +52,11 @@ void PrintButton() {
   if (!EncodePasscodeFeature("JBAUserPasscode", lastUserPasscode)) return;
   if (!EncodePasscodeFeature("JBABillPasscode", lastBillPasscode)) return;
 
-  switch (jobType) {
-    case kJobTypeSaved:
-      if (FeatureInt("SaveSecureJob") == 1 && FeatureInt("PromptForSavedPassCode") == 1) {
-        InvokeSavedJobDialog();
-        return;
-      }
-      break;
-    case kJobTypeFax: {
-      DynamicFeatureGroup* recipients = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
-      if (!recipients || recipients->RecordCount() == 0) {
-        pending::ShowLanFaxWindow();
-        return;
-      }
-      break;
-    }
-    case kJobTypeSecure:
-      if (FeatureInt("PromptForPassCode") == 1) {
-        InvokeSecureDialog();
-        return;
-      }
-      break;
-    default: break;
+  // A job type whose set-up is still incomplete opens its set-up dialog instead of printing.
+  const JobTypeRow* row = FindJobType(jobType);
+  if (row && row->setupDueAtPrint && row->setupDueAtPrint()) {
+    row->setupDialog();
+    return;
   }
   RunMainPrint();
 }

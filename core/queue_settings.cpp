@@ -15,6 +15,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 
 namespace plugin {

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/export.h"
-
 namespace plugin {
 
 // Whether a ticket text carries a passcode or an accounting identifier with a value: the
@@ -25,5 +23,3 @@ bool ReplaceFileKeepingMode(const std::string& path, const std::string& text, bo
 [[noreturn]] void WriteSettings();
 
 }  // namespace plugin
-
-PLUGIN_EXPORT void WriteQueueSettings();

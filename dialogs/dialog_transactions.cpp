@@ -5,7 +5,8 @@
 
 #include <span>
 
-#include "core/export.h"
+#include "core/current_option.h"
+#include "core/entry_points.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
 
@@ -94,23 +95,6 @@ constexpr DialogRow kDialogs[] = {
     {"TextOptionsDialog", kTextOptionsMembers, DialogRule::TextMargins},
 };
 
-AttributeMap MemberMap(const DialogRow& row) {
-  AttributeMap members;
-  for (const char* member : row.members) members[member];
-  return members;
-}
-
-void LogMissingDialog(const char* callback, const DialogRow& row, const char* wording) {
-  LogMessage(2, kCategory, std::string(callback) + "() - " + wording + row.dialog);
-}
-
-bool ShowDialog(const DialogRow& row, bool visible, const char* callback,
-                const char* wording = "Cannot find feature ") {
-  if (SetFeatureBoolValue(row.dialog, "Visibility", visible)) return true;
-  LogMissingDialog(callback, row, wording);
-  return false;
-}
-
 void HideOptionZero(const DialogRow& row) {
   MasterFeatureList* features = GetMasterFeatureList();
   Feature* member = features ? features->FindFeature(row.members[0]) : nullptr;
@@ -120,10 +104,10 @@ void HideOptionZero(const DialogRow& row) {
 
 void Invoke(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
-  SaveCurrentFeatureValues(MemberMap(row));
+  SaveCurrentFeatureValues(DialogMembers(row.members));
   if (row.rule == DialogRule::ColorOptions) SetFeatureIntValue("ColorMode", "CurrentIntValue", 2);
   if (row.rule == DialogRule::HideOptionZero) HideOptionZero(row);
-  ShowDialog(row, true, callback);
+  ShowDialog(row.dialog, true, callback);
 }
 
 void Ok(DialogId id, const char* callback) {
@@ -144,7 +128,7 @@ void Ok(DialogId id, const char* callback) {
       if (!valid) return;
     }
   }
-  ShowDialog(row, false, callback);
+  ShowDialog(row.dialog, false, callback);
   // The members change without their controls' callbacks (opening switches the mode), so the
   // summary is brought up to date here.
   if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
@@ -152,8 +136,8 @@ void Ok(DialogId id, const char* callback) {
 
 void Cancel(DialogId id, const char* callback, const char* wording = "Cannot find feature ") {
   const DialogRow& row = kDialogs[id];
-  ShowDialog(row, false, callback, wording);
-  RestoreOriginalFeatureValues(MemberMap(row));
+  ShowDialog(row.dialog, false, callback, wording);
+  RestoreOriginalFeatureValues(DialogMembers(row.members));
   if (row.rule == DialogRule::TextMargins) pending::UpdateMargins();
   if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
 }
@@ -164,6 +148,18 @@ void WarnPasscode(const char* message, const char* title) {
 }
 
 }  // namespace
+
+AttributeMap DialogMembers(std::span<const char* const> members) {
+  AttributeMap map;
+  for (const char* member : members) map[member];
+  return map;
+}
+
+bool ShowDialog(const char* dialog, bool visible, const char* routine, const char* wording) {
+  if (SetFeatureBoolValue(dialog, "Visibility", visible)) return true;
+  LogMessage(2, kCategory, std::string(routine) + "() - " + wording + dialog);
+  return false;
+}
 
 bool ValidateSecurePrintPasscode(const std::string& passcode, const std::string& confirmation) {
   if (passcode.empty()) {
@@ -186,11 +182,9 @@ void UpdateColorOptionsSummaryText() {
   Feature* colorMode = features ? features->FindFeature("ColorMode") : nullptr;
   int mode = 0;
   if (colorMode && colorMode->GetIntProperty("CurrentIntValue", mode) && mode == 2) {
-    auto displayText = [features](const char* name) {
+    auto displayText = [](const char* name) {
       std::string text;
-      Feature* feature = features->FindFeature(name);
-      if (FeatureOption* option = feature ? feature->CurrentOption() : nullptr)
-        option->GetTextProperty("DisplayText", text);
+      ReadCurrentOptionText(name, "DisplayText", text);
       return text;
     };
     summary = Translate("Color Correction:").str() + " " + displayText("ColorAdjustment") +

@@ -9,8 +9,12 @@
 #include <span>
 #include <utility>
 
+#include "core/current_option.h"
+#include "core/entry_points.h"
+#include "core/paper.h"
 #include "core/pending.h"
 #include "core/plugin_state.h"
+#include "dialogs/dialog_transactions.h"
 
 namespace plugin {
 namespace {
@@ -22,9 +26,6 @@ constexpr const char* kFloatValue = "CurrentFloatValue";
 constexpr const char* kTextValue = "CurrentTextValue";
 
 constexpr float kMillimetresPerInch = 25.4f;
-constexpr int kCustomSize = 35;     // "AdvPaperSize" option of the custom size
-constexpr int kFirstTabStock = 31;  // "AdvPaperType" 31 to 34 are the tab stocks
-constexpr int kLastTabStock = 34;
 constexpr int kNotFromDevice = 6;  // "PaperInDeviceMedia" when no loaded medium matches
 constexpr const char* kSummaryLine = "&#13;- ";  // markup line break, then the next item
 
@@ -46,7 +47,7 @@ struct SizeClass {
   SideLimits millimetres;
 };
 
-constexpr SizeClass kCustomSizeClasses[] = {
+constexpr SizeClass kCustomPaperSizeClasses[] = {
     {{3.93f, 13.0f, 5.82f, 13.0f}, {100.0f, 330.2f, 148.0f, 330.2f}},
     {{5.82f, 13.0f, 5.82f, 26.0f}, {148.0f, 330.2f, 148.0f, 660.4f}},
 };
@@ -141,27 +142,10 @@ std::string Format(const char* format, Values... values) {
   return text;
 }
 
-bool IsTabStock(int paperType) { return paperType >= kFirstTabStock && paperType <= kLastTabStock; }
-
 std::string CurrentDisplayText(const char* name) {
   std::string text;
-  MasterFeatureList* features = GetMasterFeatureList();
-  Feature* feature = features ? features->FindFeature(name) : nullptr;
-  if (FeatureOption* option = feature ? feature->CurrentOption() : nullptr)
-    option->GetTextProperty("DisplayText", text);
+  ReadCurrentOptionText(name, "DisplayText", text);
   return text;
-}
-
-AttributeMap MemberMap(const PaperDialog& dialog) {
-  AttributeMap members;
-  for (const char* member : dialog.members) members[member];
-  return members;
-}
-
-bool ShowDialog(const PaperDialog& dialog, bool visible, const char* routine) {
-  if (SetFeatureBoolValue(dialog.feature, "Visibility", visible)) return true;
-  Fail(routine, std::string(kCannotFindFeature) + dialog.feature);
-  return false;
 }
 
 // The custom size in the unit the user works in.
@@ -205,7 +189,7 @@ void FollowPreCutTabChoice(int paperType) {
 void UpdateMediaSummaryText() {
   // Size: a custom size shows its dimensions; a standard size brings the size features up to date.
   std::string summary = "- " + CurrentDisplayText("AdvPaperSize");
-  if (FeatureInt("AdvPaperSize", -1) == kCustomSize) {
+  if (FeatureInt("AdvPaperSize", -1) == kCustomPaperSize) {
     const UnitFeatures& units = UnitsFor(FeatureInt("PaperUnits", 0) != 0);
     float width = 0.0f, height = 0.0f;
     GetFeatureFloatValue(units.width, kFloatValue, width);
@@ -251,7 +235,7 @@ bool AcceptCustomSize(const char* routine, const CustomSize& size) {
 }
 
 void OpenCustomPaperDialog() {
-  SaveCurrentFeatureValues(MemberMap(kCustomPart));
+  SaveCurrentFeatureValues(DialogMembers(kCustomPart.members));
   // The size is typed in the units shown now, even when they were stored without their
   // callback (a loaded ticket), so the next change of units converts from these.
   lastPaperUnits = FeatureInt("PaperUnits", 0);
@@ -260,7 +244,7 @@ void OpenCustomPaperDialog() {
   // A custom size just taken from a device tray needs no entry: the part stays as it is once.
   bool& showFrame = State().showCustomPaperFrame;
   if (showFrame) {
-    ShowDialog(kCustomPart, true, "InvokeCustomPaperDialog");
+    ShowDialog(kCustomPart.feature, true, "InvokeCustomPaperDialog");
   } else {
     showFrame = true;
   }
@@ -273,7 +257,7 @@ void ConfirmCustomPaperDialog() {
   CustomSize size;
   const bool read = ReadCustomSize(kRoutine, size);
   if (read && !AcceptCustomSize(kRoutine, size)) return;
-  ShowDialog(kCustomPart, false, kRoutine);
+  ShowDialog(kCustomPart.feature, false, kRoutine);
   if (!read) return;
 
   const UnitFeatures& current = UnitsFor(size.millimetres);
@@ -313,8 +297,8 @@ void ValidateCustomPaperDialog() {
 }
 
 void CancelCustomPaperDialog() {
-  ShowDialog(kCustomPart, false, "CustomPaperDialogCancel");
-  RestoreOriginalFeatureValues(MemberMap(kCustomPart));
+  ShowDialog(kCustomPart.feature, false, "CustomPaperDialogCancel");
+  RestoreOriginalFeatureValues(DialogMembers(kCustomPart.members));
   UpdateMediaSummaryText();
 }
 
@@ -327,7 +311,8 @@ void ConvertCustomPaperUnits() {
   const bool fromMillimetres = IsMillimetres(lastPaperUnits);
   lastPaperUnits = units;
   const bool toMillimetres = IsMillimetres(units);
-  if (toMillimetres == fromMillimetres || FeatureInt("AdvPaperSize", -1) != kCustomSize) return;
+  if (toMillimetres == fromMillimetres || FeatureInt("AdvPaperSize", -1) != kCustomPaperSize)
+    return;
   const UnitFeatures& from = UnitsFor(!toMillimetres);
   const UnitFeatures& to = UnitsFor(toMillimetres);
   float width, height;
@@ -340,15 +325,15 @@ void ConvertCustomPaperUnits() {
 }
 
 void OpenAdvancedPaperDialog() {
-  SaveCurrentFeatureValues(MemberMap(kAdvancedDialog));
-  ShowDialog(kAdvancedDialog, true, "InvokeAdvancedPaperDialog");
+  SaveCurrentFeatureValues(DialogMembers(kAdvancedDialog.members));
+  ShowDialog(kAdvancedDialog.feature, true, "InvokeAdvancedPaperDialog");
 }
 
 // Closing the dialog keeps the choice, or puts back what was in force when it opened; the
 // summary follows either way, even when the dialog feature is missing.
 void CloseAdvancedPaperDialog(bool keep, const char* routine) {
-  ShowDialog(kAdvancedDialog, false, routine);
-  if (!keep) RestoreOriginalFeatureValues(MemberMap(kAdvancedDialog));
+  ShowDialog(kAdvancedDialog.feature, false, routine);
+  if (!keep) RestoreOriginalFeatureValues(DialogMembers(kAdvancedDialog.members));
   UpdateMediaSummaryText();
 }
 
@@ -373,7 +358,7 @@ int HundredthsFromMillimetres(float millimetres) {
 
 bool CustomSizeInRange(float width, float height, bool millimetres) {
   if (width > height) std::swap(width, height);
-  for (const SizeClass& sizeClass : kCustomSizeClasses) {
+  for (const SizeClass& sizeClass : kCustomPaperSizeClasses) {
     const SideLimits& limits = millimetres ? sizeClass.millimetres : sizeClass.inches;
     if (width >= limits.widthMin && width <= limits.widthMax && height >= limits.heightMin &&
         height <= limits.heightMax)
@@ -386,9 +371,9 @@ std::string CustomSizeRangeText(bool millimetres) {
   const std::string width = Translate("Width:");
   const std::string height = Translate("Height:");
   const SideLimits& first =
-      millimetres ? kCustomSizeClasses[0].millimetres : kCustomSizeClasses[0].inches;
+      millimetres ? kCustomPaperSizeClasses[0].millimetres : kCustomPaperSizeClasses[0].inches;
   const SideLimits& second =
-      millimetres ? kCustomSizeClasses[1].millimetres : kCustomSizeClasses[1].inches;
+      millimetres ? kCustomPaperSizeClasses[1].millimetres : kCustomPaperSizeClasses[1].inches;
   return Format(millimetres ? kMillimetreRangeFormat : kInchRangeFormat, width.c_str(),
                 first.widthMin, first.widthMax, height.c_str(), first.heightMin, first.heightMax,
                 width.c_str(), second.widthMin, second.widthMax, height.c_str(), second.heightMin,
@@ -414,7 +399,7 @@ void UpdateAdvancedSizePaperSettings() {
     Fail(kRoutine, std::string(kCannotFindFeature) + "AdvPaperSize");
     return;
   }
-  if (size == kCustomSize) {
+  if (size == kCustomPaperSize) {
     OpenCustomPaperDialog();
     return;
   }

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "core/export.h"
-
 namespace plugin {
 
 // Lengths: inches to millimetres and back with the single-precision factor 25.4, and
@@ -39,13 +37,3 @@ void SetMediaSummaryPicture();
 void SelectDeviceMediaEntry();
 
 }  // namespace plugin
-
-PLUGIN_EXPORT void UpdateMediaSummary();
-PLUGIN_EXPORT void InvokeCustomPaperDialog();
-PLUGIN_EXPORT void CustomPaperDialogValidate();
-PLUGIN_EXPORT void CustomPaperDialogOK();
-PLUGIN_EXPORT void CustomPaperDialogCancel();
-PLUGIN_EXPORT void InvokeAdvancedPaperDialog();
-PLUGIN_EXPORT void AdvancedPaperDialogOK();
-PLUGIN_EXPORT void AdvancedPaperDialogCancel();
-PLUGIN_EXPORT void ConvertMediaUnits();

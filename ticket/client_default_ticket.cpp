@@ -2,14 +2,16 @@
 // in "client-default-attributes-col", and the operation attributes.
 #include <string>
 
-#include "core/export.h"
+#include "core/current_option.h"
+#include "core/entry_points.h"
+#include "core/paper.h"
 #include "core/plugin_state.h"
+#include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-constexpr const char* kEncryption = "ormel-simple-1";
 
 void Fail(const std::string& what) {
   LogMessage(2, kCategory, "ClientDefaultPTKTCallback() - " + what);
@@ -17,13 +19,21 @@ void Fail(const std::string& what) {
 
 // The ticket keyword of a list feature's current option.
 bool ReadKeyword(const char* name, std::string& keyword) {
-  MasterFeatureList* features = GetMasterFeatureList();
-  Feature* feature = features ? features->FindFeature(name) : nullptr;
-  FeatureOption* option = feature ? feature->CurrentOption() : nullptr;
-  return option && option->GetTextProperty("OTIFCommand", keyword);
+  return ReadCurrentOptionText(name, "OTIFCommand", keyword);
 }
 
-bool IsTabStock(int typeIndex) { return typeIndex >= 31 && typeIndex <= 34; }
+// "AdvPaperTray" values and their "input-tray" keywords. A numbered tray is fed from its stack;
+// automatic selection lets the device pick the tray by the paper's type, order count and colour.
+struct TrayRow {
+  int tray;
+  const char* keyword;
+  bool automatic;
+};
+
+constexpr TrayRow kTrays[] = {
+    {0, "automatic", true}, {1, "tray-1", false},      {2, "tray-2", false}, {3, "tray-3", false},
+    {4, "tray-4", false},   {5, "bypass-tray", false}, {6, "tray-6", false},
+};
 
 // The tray attributes; false when the callback must end.
 bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
@@ -32,28 +42,22 @@ bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
     Fail("Cannot get AdvPaperTray feature");
     return false;
   }
-  std::string trayKeyword;
-  if (tray == 0) {
-    trayKeyword = "automatic";
-  } else if ((tray >= 1 && tray <= 4) || tray == 6) {
-    trayKeyword = "tray-" + std::to_string(tray);
-  } else if (tray == 5) {
-    trayKeyword = "bypass-tray";
-  } else {
-    return true;  // no tray attributes
+  const TrayRow* row = nullptr;
+  for (const TrayRow& candidate : kTrays) {
+    if (candidate.tray == tray) row = &candidate;
   }
-  if (!builder.AddMember(media, "input-tray", "keyword", trayKeyword)) {
+  if (!row) return true;  // no tray attributes
+  if (!builder.AddMember(media, "input-tray", "keyword", row->keyword)) {
     Fail("Cannot create input-tray command");
     return false;
   }
-  if (tray != 0) {
+  if (!row->automatic) {
     if (!builder.AddMember(media, "tray-feed", "keyword", "stack")) {
       Fail("Cannot create tray-feed command");
       return false;
     }
     return true;
   }
-  // Automatic selection: the device picks the tray by type, order count and colour.
   std::string type;
   int typeIndex = 0;
   if (!ReadKeyword("AdvPaperType", type) ||
@@ -155,7 +159,7 @@ void WriteAccounting(JobTicketBuilder& builder, TicketCommand* defaults) {
       return Fail(std::string("Cannot create command for ") + row.feature);
     // A failed encryption keyword is logged and the callback goes on.
     if (row.encryptionAttribute &&
-        !builder.AddMember(defaults, row.encryptionAttribute, "keyword", kEncryption))
+        !builder.AddMember(defaults, row.encryptionAttribute, "keyword", kPasscodeEncryption))
       Fail(std::string("Cannot create ") + row.encryptionAttribute + " command");
   }
 }

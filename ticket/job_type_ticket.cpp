@@ -7,18 +7,15 @@
 #include <ctime>
 #include <span>
 
-#include "core/export.h"
+#include "core/entry_points.h"
 #include "core/pending.h"
-#include "dialogs/dialog_transactions.h"
+#include "core/plugin_state.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
 constexpr const char* kCategory = "ProductPlugin";
-constexpr const char* kEncryption = "ormel-simple-1";
-
-enum JobType { kNormal = 0, kSecure = 1, kDelayed = 2, kProof = 3, kSaved = 4, kFax = 5 };
 
 // Logs a failure of the callback; every failure ends it, so the caller returns after this.
 void Fail(const std::string& what) { LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what); }
@@ -43,7 +40,7 @@ void SecureJob(JobTicketBuilder& builder) {
   if (!ReadText("PassCode", passcode)) return Fail("Cannot get secure print passcode");
   ScramblePasscode(passcode);
   if (!builder.AddAttribute("job-password", "octetString", passcode, 0) ||
-      !builder.AddAttribute("job-password-encryption", "keyword", kEncryption, 0))
+      !builder.AddAttribute("job-password-encryption", "keyword", kPasscodeEncryption, 0))
     return Fail("Cannot create command for secure print");
 }
 
@@ -95,7 +92,7 @@ void SavedJob(JobTicketBuilder& builder) {
   ScramblePasscode(passcode);
   if (!builder.AddMember(value, "save-password", "octetString", passcode))
     return Fail("OrmelCannot create passcode command for secure save");
-  if (!builder.AddMember(value, "save-password-encryption", "keyword", kEncryption))
+  if (!builder.AddMember(value, "save-password-encryption", "keyword", kPasscodeEncryption))
     return Fail("OrmelCannot create save-password-encryption command");
 }
 
@@ -242,7 +239,36 @@ void FaxJob(JobTicketBuilder& builder) {
   }
 }
 
+// Print opens the set-up dialog first while the passcode of a secure job, or of a protected saved
+// job, is still to be entered, and while a fax job has no recipient.
+bool SecurePasscodeDue() { return FeatureInt("PromptForPassCode") == 1; }
+
+bool SavedPasscodeDue() {
+  return FeatureInt("SaveSecureJob") == 1 && FeatureInt("PromptForSavedPassCode") == 1;
+}
+
+bool FaxRecipientsDue() {
+  DynamicFeatureGroup* recipients = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
+  return !recipients || recipients->RecordCount() == 0;
+}
+
+constexpr JobTypeRow kJobTypes[] = {
+    {kNormalJob, "normal", nullptr, nullptr, NormalJob},
+    {kSecureJob, "secure", InvokeSecureDialog, SecurePasscodeDue, SecureJob},
+    {kDelayedJob, "delayed", InvokeDelayDialog, nullptr, DelayedJob},
+    {kProofJob, "proof", nullptr, nullptr, ProofJob},
+    {kSavedJob, "saved", InvokeSavedJobDialog, SavedPasscodeDue, SavedJob},
+    {kLanFaxJob, "lan-fax", pending::ShowLanFaxWindow, FaxRecipientsDue, FaxJob},
+};
+
 }  // namespace
+
+const JobTypeRow* FindJobType(int value) {
+  for (const JobTypeRow& row : kJobTypes) {
+    if (row.type == value) return &row;
+  }
+  return nullptr;
+}
 
 void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm) {
   hour = std::clamp(hour, 1, 12);
@@ -284,15 +310,9 @@ void WriteJobTypeAttributes(JobTicketBuilder& builder) {
   int jobType;
   if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType))
     return Fail("Cannot get job type value");
-  switch (jobType) {
-    case kNormal: return NormalJob(builder);
-    case kSecure: return SecureJob(builder);
-    case kDelayed: return DelayedJob(builder);
-    case kProof: return ProofJob(builder);
-    case kSaved: return SavedJob(builder);
-    case kFax: return FaxJob(builder);
-    default: return Fail("Invalid job type value");
-  }
+  const JobTypeRow* row = FindJobType(jobType);
+  if (!row) return Fail("Invalid job type value");
+  row->writeTicket(builder);
 }
 
 }  // namespace plugin
@@ -307,11 +327,6 @@ PLUGIN_EXPORT void JobTypeSetup() {
     LogMessage(2, plugin::kCategory, "JobTypeSetup() - Cannot get job type value");
     return;
   }
-  switch (jobType) {
-    case plugin::kSecure: InvokeSecureDialog(); break;
-    case plugin::kDelayed: InvokeDelayDialog(); break;
-    case plugin::kSaved: InvokeSavedJobDialog(); break;
-    case plugin::kFax: pending::ShowLanFaxWindow(); break;
-    default: break;
-  }
+  const plugin::JobTypeRow* row = plugin::FindJobType(jobType);
+  if (row && row->setupDialog) row->setupDialog();
 }

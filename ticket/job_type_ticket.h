@@ -7,6 +7,30 @@
 
 namespace plugin {
 
+// The values of "JobType".
+enum JobType : int {
+  kNormalJob = 0,
+  kSecureJob = 1,
+  kDelayedJob = 2,
+  kProofJob = 3,
+  kSavedJob = 4,
+  kLanFaxJob = 5,
+};
+
+// Everything about one job type: its option keyword in the description, the set-up dialog
+// JobTypeSetup opens, when the Print button opens that dialog instead of printing, and the
+// ticket attributes it writes.
+struct JobTypeRow {
+  JobType type;
+  const char* keyword;
+  void (*setupDialog)();      // null: the type has no set-up dialog
+  bool (*setupDueAtPrint)();  // null: Print never opens the set-up dialog
+  void (*writeTicket)(JobTicketBuilder& builder);
+};
+
+// The row of a "JobType" value, or null for a value outside the table.
+const JobTypeRow* FindJobType(int value);
+
 // The next time the clock shows `hour`:`minute` (12-hour clock, `pm` for the afternoon), as
 // "YYYY-MM-DDTHH:MM:00" followed by the local offset from UTC (e.g. "+0100"). An hour outside 1
 // to 12 or a minute outside 0 to 59 is taken as the nearest value the clock can show, so the

@@ -1,9 +1,9 @@
 // The PostScript page-device requests for paper, type, colour, tray, sides and quality: all in
 // one dictionary, and each alone when the device refuses the dictionary.
-#include <string>
+#include "ticket/page_device.h"
 
-#include "core/export.h"
-#include "host/api/features.h"
+#include "core/entry_points.h"
+#include "core/paper.h"
 
 namespace plugin {
 namespace {
@@ -26,7 +26,7 @@ bool ReadPoints(MasterFeatureList& features, const char* name, const char* notFo
   if (!feature) return Fail(notFound);
   int hundredths;
   if (!feature->GetIntProperty("CurrentIntValue", hundredths)) return Fail(noValue);
-  points = static_cast<int>(static_cast<float>(hundredths) * 72.0f / 2540.0f);
+  points = PointsFromHundredths(hundredths);
   return true;
 }
 
@@ -62,8 +62,6 @@ bool ReadCommand(MasterFeatureList& features, const OptionCommandTexts& texts,
 
 }  // namespace
 
-// The page-device text, or empty (with a log line) when any value cannot be read. Option texts
-// go in as they are.
 std::string PageDeviceSetup(MasterFeatureList& features) {
   int width, height;
   std::string type, color, tray, quality;

@@ -47,6 +47,11 @@ HOST_API PDLWriter* FetchPDLOutputInstance();
 // Hands the finished job to the host's queue; false when it could not be delivered.
 HOST_API bool SendJobToTransmitQueue();
 
+// The ticket's version and the name of the document type it declares: what the device reads,
+// and what the builder writes when it is given neither.
+inline constexpr const char* kTicketVersion = "2.07";
+inline constexpr const char* kTicketDocumentType = "otif-v02076.dtd";
+
 // A handle on an attribute the builder created; members are added under it.
 class HOST_API TicketCommand {
  public:

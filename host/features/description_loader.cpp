@@ -47,16 +47,6 @@ bool ParseBool(const char* text, bool& out) {
   return false;
 }
 
-bool ParseInt(const char* text, int& out) {
-  if (!*text) return false;
-  char* end = nullptr;
-  errno = 0;
-  long value = std::strtol(text, &end, 10);
-  if (*end || errno || value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
 // A finite number: "nan" and "inf" are no setting's value.
 bool ParseFloat(const char* text, float& out) {
   if (!*text) return false;
@@ -139,13 +129,13 @@ class Loader {
     switch (kind) {
       case ControlKind::List:
         if (f.options.empty()) return Fail(Where(node) + " is a list without options", error);
-        if (*defaultText && !ParseInt(defaultText, f.defaultInt))
+        if (*defaultText && !ParseWholeNumber(defaultText, f.defaultInt))
           return Fail(Where(node) + " has a default that is not an option index", error);
         if (f.defaultInt < 0 || f.defaultInt >= static_cast<int>(f.options.size()))
           return Fail(Where(node) + " has a default outside its options", error);
         break;
       case ControlKind::Int:
-        if (*defaultText && !ParseInt(defaultText, f.defaultInt))
+        if (*defaultText && !ParseWholeNumber(defaultText, f.defaultInt))
           return Fail(Where(node) + " has a default that is not an integer", error);
         break;
       case ControlKind::Float:
@@ -198,7 +188,7 @@ class Loader {
       if (!min || !max) return Fail(Where(node) + " needs both min and max", error);
       if (f.kind() == ControlKind::Int) {
         int low, high;
-        if (!ParseInt(min.value(), low) || !ParseInt(max.value(), high))
+        if (!ParseWholeNumber(min.value(), low) || !ParseWholeNumber(max.value(), high))
           return Fail(Where(node) + " has a min or max that is not an integer", error);
         limits.minimum = low;
         limits.maximum = high;
@@ -223,7 +213,7 @@ class Loader {
       if (f.kind() != ControlKind::Text)
         return Fail(Where(node) + " has max-length or characters but is not a text", error);
       int length = 0;
-      if (maxLength && (!ParseInt(maxLength.value(), length) || length < 1))
+      if (maxLength && (!ParseWholeNumber(maxLength.value(), length) || length < 1))
         return Fail(Where(node) + " has a max-length that is not a positive integer", error);
       limits.maxLength = static_cast<std::size_t>(length);
       limits.characters = characters.value();
@@ -246,7 +236,7 @@ class Loader {
       ok = f.SetTextProperty(name, value);
     } else if (type == "int") {
       int parsed;
-      ok = ParseInt(value, parsed) && f.SetIntProperty(name, parsed);
+      ok = ParseWholeNumber(value, parsed) && f.SetIntProperty(name, parsed);
     } else if (type == "float") {
       float parsed;
       ok = ParseFloat(value, parsed) && f.SetFloatProperty(name, parsed);
@@ -298,7 +288,7 @@ class Loader {
       CallbackBinding binding;
       binding.name = callback.attribute("name").value();
       if (binding.name.empty()) return Fail("a PostScript callback has no name", error);
-      if (!ParseInt(callback.attribute("kind").value(), binding.kind) ||
+      if (!ParseWholeNumber(callback.attribute("kind").value(), binding.kind) ||
           (binding.kind != kOutputPostScriptHeader && binding.kind != kOutputPostScriptSetup))
         return Fail("PostScript callback \"" + binding.name + "\" needs kind 0 or 1", error);
       store_.postScriptCallbacks.push_back(binding);

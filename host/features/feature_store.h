@@ -147,6 +147,9 @@ class GroupImpl final : public DynamicFeatureGroup {
   bool sensitive_ = true;
 };
 
+// The whole number in decimal that `text` holds and nothing after it, when an int holds it.
+bool ParseWholeNumber(const std::string& text, int& out);
+
 // The callbacks an on-change binding names, in order: names separated by blanks.
 std::vector<std::string> CallbackNames(const std::string& binding);
 

@@ -1,5 +1,6 @@
 // The free functions of the feature store: typed get/set by feature name, save/restore,
 // defaults, and the host's own reads and writes of properties as text.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,15 +16,6 @@ namespace {
 std::unique_ptr<FeatureStore> g_store;
 
 Feature* Find(const std::string& name) { return g_store ? g_store->FindFeature(name) : nullptr; }
-
-bool ParseWholeInt(const std::string& text, int& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (*end || value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int>(value);
-  return true;
-}
 
 // A user's value that the feature's control would not take: one line naming the feature and what
 // it takes.
@@ -57,6 +49,16 @@ bool RefuseOption(FeatureImpl& feature, const std::string& value, std::string& e
 }
 
 }  // namespace
+
+bool ParseWholeNumber(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end || errno || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
 
 std::string FloatText(float value) {
   char buffer[64];
@@ -147,7 +149,7 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
   std::string callback;
   if (GroupImpl* group = g_store->FindGroup(featureName)) {
     int number;
-    stored = ParseWholeInt(value, number) ? group->SetIntProperty(property, number) : false;
+    stored = ParseWholeNumber(value, number) ? group->SetIntProperty(property, number) : false;
     callback = group->onChange;
   } else {
     auto* f = static_cast<FeatureImpl*>(feature);
@@ -172,12 +174,12 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
           }
         }
       }
-      if (index < 0 && ParseWholeInt(value, number)) index = number;
+      if (index < 0 && ParseWholeNumber(value, number)) index = number;
       if (!f->OptionAt(index)) return RefuseOption(*f, value, error);
       stored = f->SetIntProperty(property, index);
     } else if (f->GetIntProperty(property, number) ||
                (property == "CurrentIntValue" && f->kind() == ControlKind::Int)) {
-      if (!ParseWholeInt(value, number) ||
+      if (!ParseWholeNumber(value, number) ||
           (property == "CurrentIntValue" && !f->limits.Admits(number)))
         return RefuseValue(*f, value, true, error);
       stored = f->SetIntProperty(property, number);

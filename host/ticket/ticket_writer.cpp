@@ -18,8 +18,8 @@ struct TicketWriter::Node : TicketCommand {
 
 namespace {
 
-constexpr std::string_view kDefaultVersion = "2.07";
-constexpr std::string_view kDefaultDocumentType = "otif-v02076.dtd";
+constexpr std::string_view kDefaultVersion = kTicketVersion;
+constexpr std::string_view kDefaultDocumentType = kTicketDocumentType;
 
 // Every syntax the ticket knows, and how it may be used: with a value (add attribute, add
 // member) or as a container of members (add collection, add member collection). A range of

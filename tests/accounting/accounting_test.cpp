@@ -4,22 +4,11 @@
 
 #include <unistd.h>
 
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"
-
-extern "C" {
-void InvokeAccountingDialog();
-void AccountingOK();
-void AccountingCancel();
-void CheckAccountingSystem();
-void PromptTypeCallback();
-void JBAAudAcctTypeSet();
-void JBAValidateAcctCodes();
-void JBACancelCallback();
-void PrintButtonInvocation();
-}
 
 namespace {
 

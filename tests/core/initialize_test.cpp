@@ -6,11 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/entry_points.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
-
-extern "C" void WriteQueueSettings();
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <unistd.h>
 
+#include "accounting/accounting.h"
+#include "core/entry_points.h"
 #include "core/main_print.h"
 #include "core/plugin_state.h"
 #include "host/output/job_writer.h"
 #include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"
-
-extern "C" void PrintButtonInvocation();
 
 namespace {
 

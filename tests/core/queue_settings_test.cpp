@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 #include "tests/support/plugin_fixture.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 #include "host/host.h"
 #include "tests/support/description_edits.h"

@@ -12,10 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/entry_points.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
-
-extern "C" int InitializeProductPlugin(AttributeMap* arguments, int stage);
 
 namespace testing_support {
 

@@ -1,13 +1,10 @@
 // The job as a whole in the ticket: paper, tray, sides, quality and accounting in
 // "client-default-attributes-col", and the operation attributes.
+#include "core/entry_points.h"
 #include "core/plugin_state.h"
 #include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
-
-extern "C" void ClientDefaultPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
-extern "C" void OperationAttributesPTKTCallback(void* context, JobTicketBuilder* builder,
-                                                void* reserved);
 
 namespace {
 

@@ -7,13 +7,11 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/entry_points.h"
 #include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
 #include "ticket/passcode.h"
-
-extern "C" void JobTypePTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
-extern "C" void JobTypeSetup();
 
 namespace {
 

@@ -1,17 +1,14 @@
 // The PostScript page-device text: its exact form, the point sizes, the duplex entries, the
 // failures, and that Ghostscript runs it and ends up with the requested page size.
+#include "ticket/page_device.h"
+
 #include <string>
 #include <utility>
 
+#include "core/entry_points.h"
 #include "host/api/features.h"
 #include "tests/support/description_edits.h"
 #include "tests/support/plugin_fixture.h"
-
-extern "C" void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out);
-
-namespace plugin {
-std::string PageDeviceSetup(MasterFeatureList& features);
-}
 
 namespace {
 

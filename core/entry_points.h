@@ -1,0 +1,108 @@
+// Every entry point the plug-in exports, by the names the host looks up. The files that define
+// them include this header, so a definition that drifts from its declaration does not compile,
+// and plug-in code and tests that call an entry point by name declare it nowhere else.
+#pragma once
+
+#include <string>
+
+#include "core/export.h"
+#include "host/api/features.h"
+#include "host/api/job_output.h"
+
+// Start-up and the main window's buttons (core/).
+PLUGIN_EXPORT int InitializeProductPlugin(AttributeMap* arguments, int stage);
+PLUGIN_EXPORT void PrintButtonInvocation();
+PLUGIN_EXPORT void WriteQueueSettings();
+
+// Ticket and page-device callbacks (ticket/); only the builder or the feature list is used.
+PLUGIN_EXPORT void JobTypePTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ClientDefaultPTKTCallback(void* context, JobTicketBuilder* builder,
+                                             void* reserved);
+PLUGIN_EXPORT void OperationAttributesPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                   void* reserved);
+PLUGIN_EXPORT void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out);
+PLUGIN_EXPORT void JobTypeSetup();
+
+// Dialog transactions, three a dialog, and the colour summary (dialogs/dialog_transactions.cpp).
+PLUGIN_EXPORT void InvokeSecureDialog();
+PLUGIN_EXPORT void SecureDialogOK();
+PLUGIN_EXPORT void SecureDialogCancel();
+PLUGIN_EXPORT void InvokeDelayDialog();
+PLUGIN_EXPORT void DelayDialogOK();
+PLUGIN_EXPORT void DelayDialogCancel();
+PLUGIN_EXPORT void InvokeSavedJobDialog();
+PLUGIN_EXPORT void SavedJobDialogOK();
+PLUGIN_EXPORT void SavedJobDialogCancel();
+PLUGIN_EXPORT void InvokeSeparatorDialog();
+PLUGIN_EXPORT void SeparatorDialogOK();
+PLUGIN_EXPORT void SeparatorDialogCancel();
+PLUGIN_EXPORT void InvokeSeparatorsDialog();
+PLUGIN_EXPORT void SeparatorDialogOk();
+PLUGIN_EXPORT void SeparatorsDialogCancel();
+PLUGIN_EXPORT void InvokeTransSeparatorDialog();
+PLUGIN_EXPORT void TransSeparatorDialogOK();
+PLUGIN_EXPORT void TransSeparatorDialogCancel();
+PLUGIN_EXPORT void InvokeSingleStapleDialog();
+PLUGIN_EXPORT void SingleStapleDialogOK();
+PLUGIN_EXPORT void SingleStapleDialogCancel();
+PLUGIN_EXPORT void InvokeDualStapleDialog();
+PLUGIN_EXPORT void DualStapleDialogOK();
+PLUGIN_EXPORT void DualStapleDialogCancel();
+PLUGIN_EXPORT void InvokeFourStapleDialog();
+PLUGIN_EXPORT void FourStapleDialogOK();
+PLUGIN_EXPORT void FourStapleDialogCancel();
+PLUGIN_EXPORT void InvokeTwoHolePunchDialog();
+PLUGIN_EXPORT void TwoHolePunchDialogOK();
+PLUGIN_EXPORT void TwoHolePunchDialogCancel();
+PLUGIN_EXPORT void InvokeThreeHolePunchDialog();
+PLUGIN_EXPORT void ThreeHolePunchDialogOK();
+PLUGIN_EXPORT void ThreeHolePunchDialogCancel();
+PLUGIN_EXPORT void InvokeFourHolePunchDialog();
+PLUGIN_EXPORT void FourHolePunchDialogOK();
+PLUGIN_EXPORT void FourHolePunchDialogCancel();
+PLUGIN_EXPORT void InvokeCoilPunchDialog();
+PLUGIN_EXPORT void CoilPunchDialogOK();
+PLUGIN_EXPORT void CoilPunchDialogCancel();
+PLUGIN_EXPORT void InvokeFoldingDialog();
+PLUGIN_EXPORT void FoldingDialogOK();
+PLUGIN_EXPORT void FoldingDialogCancel();
+PLUGIN_EXPORT void InvokeBookletOptionsDialog();
+PLUGIN_EXPORT void BookletOptionsDialogOK();
+PLUGIN_EXPORT void BookletOptionsDialogCancel();
+PLUGIN_EXPORT void InvokeOffsetSubsetDialog();
+PLUGIN_EXPORT void OffsetSubsetDialogOK();
+PLUGIN_EXPORT void OffsetSubsetDialogCancel();
+PLUGIN_EXPORT void InvokeColorOptionsDialog();
+PLUGIN_EXPORT void ColorOptionsDialogOK();
+PLUGIN_EXPORT void ColorOptionsDialogCancel();
+PLUGIN_EXPORT void InvokeTextOptionsDialog();
+PLUGIN_EXPORT void TextOptionsDialogOK();
+PLUGIN_EXPORT void TextOptionsDialogCancel();
+PLUGIN_EXPORT void UpdateColorOptionsSummary();
+
+// Paper size dialogs and the media summary (dialogs/paper_size.cpp).
+PLUGIN_EXPORT void UpdateMediaSummary();
+PLUGIN_EXPORT void InvokeCustomPaperDialog();
+PLUGIN_EXPORT void CustomPaperDialogValidate();
+PLUGIN_EXPORT void CustomPaperDialogOK();
+PLUGIN_EXPORT void CustomPaperDialogCancel();
+PLUGIN_EXPORT void InvokeAdvancedPaperDialog();
+PLUGIN_EXPORT void AdvancedPaperDialogOK();
+PLUGIN_EXPORT void AdvancedPaperDialogCancel();
+PLUGIN_EXPORT void ConvertMediaUnits();
+
+// Job-based accounting: the set-up dialog and the print-time prompt (accounting/).
+PLUGIN_EXPORT void InvokeAccountingDialog();
+PLUGIN_EXPORT void AccountingOK();
+PLUGIN_EXPORT void AccountingCancel();
+PLUGIN_EXPORT void CheckAccountingSystem();
+PLUGIN_EXPORT void PromptTypeCallback();
+PLUGIN_EXPORT void SwapJBADefInfoBoxes();
+PLUGIN_EXPORT void SwapJBAPromptInfoBoxes();
+PLUGIN_EXPORT void EncryptUserID();
+PLUGIN_EXPORT void EncryptAcctID();
+PLUGIN_EXPORT void EnableAcctSetupOK();
+PLUGIN_EXPORT void CheckJBAOKButton();
+PLUGIN_EXPORT void JBAAudAcctTypeSet();
+PLUGIN_EXPORT void JBAValidateAcctCodes();
+PLUGIN_EXPORT void JBACancelCallback();
