@@ -24,57 +24,54 @@ struct DialogRow {
   const char* dialog;
   std::vector<const char*> members;
   bool hidesOptionZero;
-  // Whether OK and Cancel word a missing dialog as "<callback>() - Cannot find feature <dialog>".
-  bool okWordingFixed;
-  bool cancelWordingFixed;
 };
 
 // clang-format off
 const DialogRow kDialogRows[] = {
     {"InvokeSecureDialog", "SecureDialogOK", "SecureDialogCancel", "SecureDialog",
-     {"PassCode", "ConfirmPass"}, false, true, true},
+     {"PassCode", "ConfirmPass"}, false},
     {"InvokeDelayDialog", "DelayDialogOK", "DelayDialogCancel", "Delay Dialog",
-     {"DelayHr", "DelayMin", "PrintAmpm"}, false, true, true},
+     {"DelayHr", "DelayMin", "PrintAmpm"}, false},
     {"InvokeSavedJobDialog", "SavedJobDialogOK", "SavedJobDialogCancel", "SavedJobType Dialog",
      {"STMMailbox", "SavedFilename", "SaveSecureJob", "SecureSavedPassCode", "SecureSavedConfirmPass"},
-     false, true, false},
+     false},
     {"InvokeSeparatorDialog", "SeparatorDialogOK", "SeparatorDialogCancel", "SeparatorsDialog",
-     {"SeparatorOptions", "SeparatorTray"}, false, false, false},
+     {"SeparatorOptions", "SeparatorTray"}, false},
     {"InvokeSeparatorsDialog", "SeparatorDialogOk", "SeparatorsDialogCancel", "SeparatorsDialog",
-     {"SeparatorOptions", "SeparatorTray"}, false, true, false},
+     {"SeparatorOptions", "SeparatorTray"}, false},
     {"InvokeTransSeparatorDialog", "TransSeparatorDialogOK", "TransSeparatorDialogCancel",
-     "TransSeparatorsDialog", {"TransSeparatorType", "TransSeparatorTray"}, false, false, false},
+     "TransSeparatorsDialog", {"TransSeparatorType", "TransSeparatorTray"}, false},
     {"InvokeSingleStapleDialog", "SingleStapleDialogOK", "SingleStapleDialogCancel",
-     "SingleStapleDialog", {"SingleStaple"}, true, true, true},
+     "SingleStapleDialog", {"SingleStaple"}, true},
     {"InvokeDualStapleDialog", "DualStapleDialogOK", "DualStapleDialogCancel", "DualStapleDialog",
-     {"DualStaple"}, true, true, true},
+     {"DualStaple"}, true},
     {"InvokeFourStapleDialog", "FourStapleDialogOK", "FourStapleDialogCancel", "FourStapleDialog",
-     {"FourStaple"}, true, true, true},
+     {"FourStaple"}, true},
     {"InvokeTwoHolePunchDialog", "TwoHolePunchDialogOK", "TwoHolePunchDialogCancel",
-     "TwoHolePunchDialog", {"TwoHolePunch"}, true, true, true},
+     "TwoHolePunchDialog", {"TwoHolePunch"}, true},
     {"InvokeThreeHolePunchDialog", "ThreeHolePunchDialogOK", "ThreeHolePunchDialogCancel",
-     "ThreeHolePunchDialog", {"ThreeHolePunch"}, true, true, true},
+     "ThreeHolePunchDialog", {"ThreeHolePunch"}, true},
     {"InvokeFourHolePunchDialog", "FourHolePunchDialogOK", "FourHolePunchDialogCancel",
-     "FourHolePunchDialog", {"FourHolePunch"}, true, true, true},
+     "FourHolePunchDialog", {"FourHolePunch"}, true},
     {"InvokeCoilPunchDialog", "CoilPunchDialogOK", "CoilPunchDialogCancel", "CoilPunchDialog",
-     {"CoilPunch"}, true, true, true},
+     {"CoilPunch"}, true},
     {"InvokeFoldingDialog", "FoldingDialogOK", "FoldingDialogCancel", "FoldingDialog", {"Folding"},
-     true, true, true},
+     true},
     {"InvokeBookletOptionsDialog", "BookletOptionsDialogOK", "BookletOptionsDialogCancel",
      "BookletOptionsDialog",
      {"BookletFinishing", "PageLayout", "NUpOutlines", "EdgeToEdgePrinting", "FitNewPaperSize",
       "GutterValue", "CreepValue"},
-     false, false, false},
+     false},
     {"InvokeOffsetSubsetDialog", "OffsetSubsetDialogOK", "OffsetSubsetDialogCancel",
-     "OffsetSubsetDialog", {"JobOffset", "Subset", "SubsetValue"}, false, false, true},
+     "OffsetSubsetDialog", {"JobOffset", "Subset", "SubsetValue"}, false},
     {"InvokeColorOptionsDialog", "ColorOptionsDialogOK", "ColorOptionsDialogCancel",
      "ColorOptionsDialog", {"ColorMode", "ColorAdjustment", "CMYKSourceColor", "LightenDarken"},
-     false, false, false},
+     false},
     {"InvokeTextOptionsDialog", "TextOptionsDialogOK", "TextOptionsDialogCancel", "TextOptionsDialog",
      {"FontName", "Orientation", "MarginUnits", "TopMarginInches", "BottomMarginInches",
       "LeftMarginInches", "RightMarginInches", "FontSize", "TopMarginCM", "BottomMarginCM",
       "LeftMarginCM", "RightMarginCM"},
-     false, false, false},
+     false},
 };
 // clang-format on
 
@@ -365,22 +362,20 @@ TEST_F(DialogTransactionsTest, MissingDialogFeatureIsLoggedAndMembersStillRestor
   LoadEditedDescription(edits);
   ASSERT_EQ(nullptr, GetMasterFeatureList()->FindFeature("SecureDialog"));
 
-  auto expectOneFailure = [this](const char* callback, const char* dialog, bool fixed) {
-    const std::vector<std::string> failures = Failures();
-    ASSERT_EQ(1u, failures.size()) << callback;
-    if (fixed) {
-      EXPECT_EQ(LogEntry(2, "ProductPlugin",
-                         std::string(callback) + "() - Cannot find feature " + dialog),
-                failures[0]);
-    } else {
-      EXPECT_EQ(0u, failures[0].find("2|ProductPlugin|")) << failures[0];
-    }
+  // Where the wording is not prescribed the callbacks use the prescribed form all the same, so
+  // every row is held to the exact text.
+  auto expectOneFailure = [this](const char* callback, const char* dialog) {
+    EXPECT_EQ(
+        std::vector<std::string>{LogEntry(
+            2, "ProductPlugin", std::string(callback) + "() - Cannot find feature " + dialog)},
+        Failures())
+        << callback;
   };
   for (const DialogRow& row : kDialogRows) {
     SCOPED_TRACE(row.invoke);
     const std::vector<std::string> before = ChangeAll(row);
     Call(row.invoke);
-    expectOneFailure(row.invoke, row.dialog, true);
+    expectOneFailure(row.invoke, row.dialog);
     ChangeAll(row);
     Call(row.cancel);
     if (std::string(row.cancel) == "SeparatorsDialogCancel") {
@@ -388,12 +383,12 @@ TEST_F(DialogTransactionsTest, MissingDialogFeatureIsLoggedAndMembersStillRestor
                     2, "ProductPlugin", "SeparatorsDialogCancel() - Cannot find SeparatorsDialog")},
                 Failures());
     } else {
-      expectOneFailure(row.cancel, row.dialog, row.cancelWordingFixed);
+      expectOneFailure(row.cancel, row.dialog);
     }
     EXPECT_EQ(before, Values(row));
     // The passcodes are equal again, so the secure and saved-job OK get as far as closing.
     Call(row.ok);
-    expectOneFailure(row.ok, row.dialog, row.okWordingFixed);
+    expectOneFailure(row.ok, row.dialog);
   }
 }
 
