@@ -662,6 +662,9 @@ void CheckWriter(FuzzedDataProvider& program, const std::string& document) {
                                    static_cast<std::size_t>(section->length));
           }
         }
+        // A new job: the texts an earlier attempt placed around its body are dropped.
+        model.startTexts.clear();
+        model.endTexts.clear();
         model.body = ModelBody{body, std::vector<bool>(body.size(), false)};
         model.bodyListEmpty = false;
         model.respooled = false;
