@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/entry_points.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/dialog_transactions.h"
 #include "ticket/job_type_ticket.h"
@@ -14,7 +15,6 @@
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
 constexpr const char* kSetupDialog = "AccountingSetupDialog";
 constexpr const char* kPromptDialog = "OrmelJBADialog";
 constexpr const char* kSetupOk = "Accounting OK PushButton";
@@ -237,7 +237,7 @@ void PromptTypeChanged() {
 void CheckSystem() {
   PluginState& state = State();
   if (!GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem))
-    LogMessage(2, kCategory, "CheckAccountingSystem() - Cannot find feature JBAEnabled");
+    LogFailure("CheckAccountingSystem", "Cannot find feature JBAEnabled");
   if (state.accountingSystem != 0) {
     SetFeatureBoolValue("AccountingSystemHint", "Visibility", false);
     SetFeatureBoolValue("AcctPromptBox", "Visibility", true);
@@ -247,8 +247,7 @@ void CheckSystem() {
     SetFeatureBoolValue("AccountingSystemHint", "Visibility", true);
     SetFeatureBoolValue("AcctPromptBox", "Visibility", false);
     if (!SetFeatureBoolValue(kSetupOk, "Sensitivity", true))
-      LogMessage(2, kCategory,
-                 "CheckAccountingSystem() - Cannot find feature Accounting OK PushButton");
+      LogFailure("CheckAccountingSystem", std::string("Cannot find feature ") + kSetupOk);
   }
 }
 
@@ -290,7 +289,7 @@ PLUGIN_EXPORT void AccountingOK() {
   if (state.accountingSystem != 0) {
     int prompt = 0;
     if (!GetFeatureIntValue("AcctPrompt", "CurrentIntValue", prompt))
-      LogMessage(2, plugin::kCategory, "AccountingOK() - Cannot get AcctPrompt");
+      plugin::LogFailure("AccountingOK", "Cannot get AcctPrompt");
     if (prompt == 1) {
       if (plugin::ValidateAccountingField("JBAUserPasscode") != 0 ||
           plugin::ValidateAccountingField("JBABillPasscode") != 0) {

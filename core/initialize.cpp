@@ -8,6 +8,7 @@
 #include "core/entry_points.h"
 #include "core/main_print.h"
 #include "core/pending.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "device/model_oid.h"
 #include "dialogs/dialog_transactions.h"
@@ -16,7 +17,7 @@
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
+constexpr const char* kRoutine = "InitializeProductPlugin";
 constexpr const char* kDriverFeatureCategory = "ProductPluginDriverFeature";
 
 // The driver modes, in the order of the host's mode table: the value is the index that
@@ -40,16 +41,14 @@ constexpr int kDriverModeLastIndex = kDriverModeCount - 1;
 // Characters a saved-job file name cannot hold; each becomes "_".
 constexpr std::string_view kUnsafeFileNameCharacters = "\\/:*?\"<>|;";
 
-void Log(int level, const std::string& text) { LogMessage(level, kCategory, text); }
-
 // The driver mode the host asks for: the index of its name in the mode table, or a value outside
 // it for a name the table lacks. False, logged, when the host names no mode.
 bool ReadDriverMode(int& mode) {
   std::string name;
   ReadArgument("DriverMode", name);
   if (name.empty()) {
-    LogMessage(2, kDriverFeatureCategory,
-               "InitializeProductPlugin() - Couldn't determine driver mode");
+    LogLine(2, kDriverFeatureCategory,
+            "InitializeProductPlugin() - Couldn't determine driver mode");
     return false;
   }
   mode = ParseAttributeList_LowLevel(kDriverModeTable, kDriverModeLastIndex, name);
@@ -61,7 +60,7 @@ void ApplyUiSwitch() {
   ReadArgument("UIEnabled", enabled);
   const bool disabled = enabled == "False" || enabled == "false";
   SetFeatureIntValue("DisableUI", "CurrentIntValue", disabled ? 1 : 0);
-  Log(4, disabled ? "UI Printing is disabled." : "UI Printing is enabled.");
+  LogLine(4, kPluginCategory, disabled ? "UI Printing is disabled." : "UI Printing is enabled.");
 }
 
 // Opens the print input and handles the input types that need no further work. Returns false
@@ -81,7 +80,7 @@ bool PreparePrintInput() {
   SetFeatureTextValue("SavedFilename", "CurrentTextValue", SanitizeSavedFileName(savedName));
 
   if (!state.writer->OpenPrintInput(inputName)) {
-    Log(1, "InitializeProductPlugin() - Cannot open print file: " + inputName);
+    LogFailure(kRoutine, "Cannot open print file: " + inputName, 1);
     return false;
   }
 
@@ -95,18 +94,20 @@ bool PreparePrintInput() {
     std::string printFile;
     ReadArgument("TargetPrintFile", printFile);
     if (printFile.empty()) {
-      Log(1,
-          "InitializeProductPlugin() - Couldn't determine Print File to fetch Orientation from "
-          "Application");
+      LogFailure(kRoutine,
+                 "Couldn't determine Print File to fetch Orientation from "
+                 "Application",
+                 1);
     } else if (!state.writer->TakeApplicationOrientation(printFile, 0)) {
-      Log(2,
-          "InitializeProductPlugin() - Unable to determine Application Orientation from print "
-          "file: " +
-              printFile);
+      LogFailure(kRoutine,
+                 "Unable to determine Application Orientation from print "
+                 "file: " +
+                     printFile,
+                 2);
     }
     return true;
   }
-  Log(1, "InitializeProductPlugin() - Cannot process this type of file");
+  LogFailure(kRoutine, "Cannot process this type of file", 1);
   EndProcess(1);
 }
 
@@ -114,22 +115,22 @@ bool BindingStage(AttributeMap* arguments) {
   PluginState& state = State();
   state.arguments = arguments;
   ApplyUiSwitch();
-  Log(1, "InitializeProductPlugin() - Driver Version:  5.20.661.4639");
+  LogLine(1, kPluginCategory, "InitializeProductPlugin() - Driver Version:  5.20.661.4639");
 
   state.writer = FetchPDLOutputInstance();
   if (!state.writer) {
-    Log(1, "InitializeProductPlugin() - Cannot bind to PDLWriter");
+    LogFailure(kRoutine, "Cannot bind to PDLWriter", 1);
     return false;
   }
   state.features = GetMasterFeatureList();
   if (!state.features) {
-    Log(1, "InitializeProductPlugin() - Cannot get master feature list pointer");
+    LogFailure(kRoutine, "Cannot get master feature list pointer", 1);
     return false;
   }
-  LogMessage(2, kDriverFeatureCategory, "InitializeProductPlugin() - Initialized");
+  LogLine(2, kDriverFeatureCategory, "InitializeProductPlugin() - Initialized");
   state.translator = FetchTranslator();
   if (!state.translator) {
-    Log(1, "InitializeProductPlugin() - Cannot get translation pointer");
+    LogFailure(kRoutine, "Cannot get translation pointer", 1);
     return false;
   }
   if (!state.deviceMedia) state.deviceMedia = new DeviceMediaList();

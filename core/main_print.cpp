@@ -7,13 +7,13 @@
 
 #include "core/paper.h"
 #include "core/pending.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "ticket/job_type_ticket.h"
 
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
 constexpr const char* kUel = "\x1b%-12345X";
 constexpr const char* kTicketPrefix = "@PJL PTKT ";
 
@@ -21,10 +21,6 @@ constexpr const char* kTextPlugin = "v5lib/libASCII2PSPlugin.so";
 constexpr const char* kPdfPlugin = "v5lib/libPDF2PSPlugin.so";
 constexpr const char* kBookletPlugin = "v5lib/libBookletPlugin.so";
 constexpr const char* kNUpPlugin = "v5lib/libNUpPlugin.so";
-
-void Log(int level, const char* category, const std::string& text) {
-  LogMessage(level, category, text);
-}
 
 std::string FormatFloat(float value) {
   char text[32];
@@ -88,15 +84,15 @@ void RespoolPageSize(PDLWriter& writer) {
   std::string pageSize;
   ReadArgument("PageSize", pageSize);
   if (pageSize.empty()) return;
-  Log(4, "AppPageDim", "The Application PageSize is :" + pageSize);
+  LogLine(4, "AppPageDim", "The Application PageSize is :" + pageSize);
   int appWidth = 0, appHeight = 0;
   AbstractMediaLookup* lookup = State().mediaLookup;
   if (!lookup || !lookup->PointsForPageName(pageSize, appWidth, appHeight)) {
-    Log(2, "AppPageDim", "Unable to Get Application Page Size PS Points");
+    LogLine(2, "AppPageDim", "Unable to Get Application Page Size PS Points");
     return;
   }
-  Log(4, "AppPageDim",
-      "The Application PageSize Dimension is :" + itoa(appWidth) + "x" + itoa(appHeight));
+  LogLine(4, "AppPageDim",
+          "The Application PageSize Dimension is :" + itoa(appWidth) + "x" + itoa(appHeight));
 
   int x = 0, y = 0;
   MasterFeatureList* features = State().features;
@@ -106,12 +102,12 @@ void RespoolPageSize(PDLWriter& writer) {
     f->GetIntProperty("CurrentIntValue", y);
   const int driverWidth = PointsFromHundredths(x);
   const int driverHeight = PointsFromHundredths(y);
-  Log(4, "DriverPageDim",
-      "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
+  LogLine(4, "DriverPageDim",
+          "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
 
   const int rotate = FeatureInt("Orientation") == 2 ? 1 : 0;
   if (!writer.RespoolToPageSize(appWidth, appHeight, driverWidth, driverHeight, rotate))
-    Log(2, "AppPageDim", "ReSpooling Application to Driver Page Size Fails:");
+    LogLine(2, "AppPageDim", "ReSpooling Application to Driver Page Size Fails:");
 }
 
 }  // namespace
@@ -159,7 +155,7 @@ bool MainPrint() {
   PDLWriter* writer = state.writer;
   MasterFeatureList* features = state.features;
   if (!writer || !features) {
-    Log(2, kCategory, "MainPrint() - The plug-in is not bound to the host");
+    LogFailure("MainPrint", "The plug-in is not bound to the host");
     return false;
   }
 
@@ -171,18 +167,18 @@ bool MainPrint() {
 
   if (!plugins.empty()) {
     if (!writer->LoadImagingPlugins(plugins)) {
-      Log(2, kCategory, "MainPrint() - Cannot load required imaging plugins");
+      LogFailure("MainPrint", "Cannot load required imaging plugins");
       return false;
     }
     AttributeMap layout, placement;
     writer->SetPluginParameterMaps(&layout, &placement);
     FillLayoutMaps(inputType, pageLayout, nUp, layout, placement);
     if (!writer->PreparePlugins(layout, placement)) {
-      Log(2, kCategory, "MainPrint() - Cannot prepare required imaging plugins");
+      LogFailure("MainPrint", "Cannot prepare required imaging plugins");
       return false;
     }
     if (!writer->RunPreTicketingPlugins()) {
-      Log(2, kCategory, "MainPrint() - Cannot execute required pre-ticketing plugins");
+      LogFailure("MainPrint", "Cannot execute required pre-ticketing plugins");
       return false;
     }
   }
@@ -203,17 +199,17 @@ bool MainPrint() {
 
   int jobType = 0;
   if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
-    Log(2, kCategory, "MainPrint() - Cannot get job type setting");
+    LogFailure("MainPrint", "Cannot get job type setting");
   } else if (jobType == kLanFaxJob) {
     int coverSheet = 0;
     if (!GetFeatureIntValue("LanFax Cover Sheet Option", "CurrentIntValue", coverSheet))
-      Log(2, kCategory, "MainPrint() - Cannot get cover page setting");
+      LogFailure("MainPrint", "Cannot get cover page setting");
     else if (coverSheet == 1)
       pending::GenerateFaxCoverSheet();
   }
 
   if (!plugins.empty() && !writer->RunPostTicketingPlugins()) {
-    Log(2, kCategory, "MainPrint() - Cannot execute required post-ticketing plugins");
+    LogFailure("MainPrint", "Cannot execute required post-ticketing plugins");
     return false;
   }
   // A job the queue could not take is a failed print, whatever the caller expects.

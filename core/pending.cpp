@@ -1,12 +1,10 @@
 // Logging for the routines that are not built yet.
 #include "core/pending.h"
 
-#include "host/api/features.h"
+#include "core/plugin_log.h"
 
 namespace pending {
 
-void NotBuiltYet(const char* routine) {
-  LogMessage(4, "ProductPlugin", std::string(routine) + "() - not built yet");
-}
+void NotBuiltYet(const char* routine) { plugin::LogFailure(routine, "not built yet", 4); }
 
 }  // namespace pending

@@ -5,6 +5,7 @@
 #include "accounting/accounting.h"
 #include "core/entry_points.h"
 #include "core/initialize.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
@@ -12,14 +13,12 @@
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
-
 // Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
 // second press of Print (after a prompt was answered) does not encode the encoded text again.
 bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
   std::string passcode;
   if (!GetFeatureTextValue(feature, "CurrentTextValue", passcode)) {
-    LogMessage(2, kCategory, std::string("PrintButtonInvocation() - Cannot get ") + feature);
+    LogFailure("PrintButtonInvocation", std::string("Cannot get ") + feature);
     return false;
   }
   if (!passcode.empty() && passcode == lastEncoded) return true;

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "core/entry_points.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 
 namespace plugin {
@@ -199,17 +200,17 @@ bool ReplaceFileKeepingMode(const std::string& path, const std::string& text, bo
 }
 
 void WriteSettings() {
+  constexpr const char* kRoutine = "WriteQueueSettings";
   std::string ticket;
   MasterFeatureList* features = State().features ? State().features : GetMasterFeatureList();
   if (!features || !features->GenerateOutput(ticket, kOutputTicket, 1, "", "")) {
-    LogMessage(1, "ProductPlugin", "WriteQueueSettings() - Cannot generate the settings ticket");
+    LogFailure(kRoutine, "Cannot generate the settings ticket", 1);
     EndProcess(1);
   }
   std::string error;
   if (!ReplaceFileKeepingMode(kSettingsFile, ticket, TicketHoldsPasscodeOrAccountingCode(ticket),
                               error)) {
-    LogMessage(1, "ProductPlugin",
-               std::string("WriteQueueSettings() - Cannot write ") + kSettingsFile + ": " + error);
+    LogFailure(kRoutine, std::string("Cannot write ") + kSettingsFile + ": " + error, 1);
     EndProcess(1);
   }
   EndProcess(0);

@@ -8,12 +8,11 @@
 #include "core/current_option.h"
 #include "core/entry_points.h"
 #include "core/pending.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 
 namespace plugin {
 namespace {
-
-constexpr const char* kCategory = "ProductPlugin";
 
 enum class DialogRule {
   None,
@@ -157,18 +156,18 @@ AttributeMap DialogMembers(std::span<const char* const> members) {
 
 bool ShowDialog(const char* dialog, bool visible, const char* routine, const char* wording) {
   if (SetFeatureBoolValue(dialog, "Visibility", visible)) return true;
-  LogMessage(2, kCategory, std::string(routine) + "() - " + wording + dialog);
+  LogFailure(routine, wording + std::string(dialog));
   return false;
 }
 
 bool ValidateSecurePrintPasscode(const std::string& passcode, const std::string& confirmation) {
   if (passcode.empty()) {
-    LogMessage(2, kCategory, "ValidateSecurePrintPasscode() - Blank Passcodes");
+    LogFailure("ValidateSecurePrintPasscode", "Blank Passcodes");
     WarnPasscode("For Secure Prints, a 1-12 digit password is required.", "Error");
     return false;
   }
   if (passcode == confirmation) return true;
-  LogMessage(2, kCategory, "ValidateSecurePrintPasscode() - Passcodes do not match");
+  LogFailure("ValidateSecurePrintPasscode", "Passcodes do not match");
   WarnPasscode(
       "You must enter a 1-12 digit Passcode and re-enter it for confirmation in order to use the "
       "Secure Print feature.",

@@ -13,13 +13,13 @@
 #include "core/entry_points.h"
 #include "core/paper.h"
 #include "core/pending.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/dialog_transactions.h"
 
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
 constexpr const char* kMediaFamily = "Morrow-Media";
 constexpr const char* kIntValue = "CurrentIntValue";
 constexpr const char* kFloatValue = "CurrentFloatValue";
@@ -124,10 +124,6 @@ constexpr const char* kSwitchSizesMessage =
 // unit the user types the custom size in, and so the one a change of units converts from.
 int lastPaperUnits = 0;
 
-void Fail(const char* routine, const std::string& what) {
-  LogMessage(2, kCategory, std::string(routine) + "() - " + what);
-}
-
 void Warn(const char* message, const char* caption) {
   const UnicodeString translatedCaption = Translate(caption);
   RequestPopupDialog("Warning", Translate(message), &translatedCaption, nullptr, nullptr);
@@ -160,14 +156,14 @@ bool IsMillimetres(int units) { return units != 0; }
 bool ReadCustomSize(const char* routine, CustomSize& size) {
   int units = 0;
   if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) {
-    Fail(routine, std::string(kCannotFindFeature) + "PaperUnits");
+    LogFailure(routine, std::string(kCannotFindFeature) + "PaperUnits");
     return false;
   }
   size.millimetres = IsMillimetres(units);
   const UnitFeatures& features = UnitsFor(size.millimetres);
   if (!GetFeatureFloatValue(features.width, kFloatValue, size.width) ||
       !GetFeatureFloatValue(features.height, kFloatValue, size.height)) {
-    Fail(routine, kCannotGetPaperValues);
+    LogFailure(routine, kCannotGetPaperValues);
     return false;
   }
   return true;
@@ -214,7 +210,7 @@ void UpdateMediaSummaryText() {
 
   for (const char* feature : kSummaryFeatures) {
     if (!SetFeatureTextValue(feature, kTextValue, summary)) {
-      Fail("UpdateMediaSummary", "Cannot update Summary Menu features");
+      LogFailure("UpdateMediaSummary", "Cannot update Summary Menu features");
       return;
     }
   }
@@ -228,8 +224,8 @@ void UpdateMediaSummaryText() {
 // "Out of Range" warning; the custom part stays open for a correction.
 bool AcceptCustomSize(const char* routine, const CustomSize& size) {
   if (CustomSizeInRange(size.width, size.height, size.millimetres)) return true;
-  Fail(routine,
-       size.millimetres ? "Invalid custom paper size (mm)" : "Invalid custom paper size (Inches)");
+  LogFailure(routine, size.millimetres ? "Invalid custom paper size (mm)"
+                                       : "Invalid custom paper size (Inches)");
   Warn(kOutOfRangeMessage, "Out of Range");
   return false;
 }
@@ -283,7 +279,7 @@ void ConfirmCustomPaperDialog() {
       !SetFeatureIntValue("MediaSizeYDim", kIntValue, HundredthsFromMillimetres(heightMM)) ||
       !SetFeatureFloatValue(other.width, kFloatValue, otherWidth) ||
       !SetFeatureFloatValue(other.height, kFloatValue, otherHeight)) {
-    Fail(kRoutine, kCannotSetMediaValues);
+    LogFailure(kRoutine, kCannotSetMediaValues);
     return;
   }
   UpdateMediaSummaryText();
@@ -396,7 +392,7 @@ void UpdateAdvancedSizePaperSettings() {
   Feature* sizeFeature = features ? features->FindFeature("AdvPaperSize") : nullptr;
   int size = 0;
   if (!sizeFeature || !sizeFeature->GetIntProperty(kIntValue, size)) {
-    Fail(kRoutine, std::string(kCannotFindFeature) + "AdvPaperSize");
+    LogFailure(kRoutine, std::string(kCannotFindFeature) + "AdvPaperSize");
     return;
   }
   if (size == kCustomPaperSize) {
@@ -405,7 +401,7 @@ void UpdateAdvancedSizePaperSettings() {
   }
   FeatureOption* option = sizeFeature->CurrentOption();
   if (!option) {
-    Fail(kRoutine, "Cannot find option for feature AdvPaperSize");
+    LogFailure(kRoutine, "Cannot find option for feature AdvPaperSize");
     return;
   }
 
@@ -425,7 +421,7 @@ void UpdateAdvancedSizePaperSettings() {
       !SetFeatureFloatValue("PaperHeightMM", kFloatValue, static_cast<float>(y) / 100.0f) ||
       !SetFeatureFloatValue("PaperWidthInches", kFloatValue, widthInches) ||
       !SetFeatureFloatValue("PaperHeightInches", kFloatValue, heightInches))
-    Fail(kRoutine, kCannotSetMediaValues);
+    LogFailure(kRoutine, kCannotSetMediaValues);
 }
 
 void SetMediaSummaryPicture() {

@@ -5,17 +5,14 @@
 #include "core/current_option.h"
 #include "core/entry_points.h"
 #include "core/paper.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
-
-void Fail(const std::string& what) {
-  LogMessage(2, kCategory, "ClientDefaultPTKTCallback() - " + what);
-}
+void Fail(const std::string& what) { LogFailure("ClientDefaultPTKTCallback", what); }
 
 // The ticket keyword of a list feature's current option.
 bool ReadKeyword(const char* name, std::string& keyword) {
@@ -201,9 +198,8 @@ void WriteOperationAttributes(JobTicketBuilder& builder) {
     std::string value = row.value ? row.value : "";
     if (row.argument) ReadArgument(row.argument, value, nullptr);
     if (!builder.AddAttribute(row.name, row.syntax, value, 0))
-      LogMessage(
-          2, kCategory,
-          std::string("OperationAttributePTKTCallback() - Cannot create ") + row.name + " command");
+      LogFailure("OperationAttributePTKTCallback",
+                 std::string("Cannot create ") + row.name + " command");
   }
 }
 

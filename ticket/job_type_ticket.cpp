@@ -9,16 +9,15 @@
 
 #include "core/entry_points.h"
 #include "core/pending.h"
+#include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
 namespace {
 
-constexpr const char* kCategory = "ProductPlugin";
-
 // Logs a failure of the callback; every failure ends it, so the caller returns after this.
-void Fail(const std::string& what) { LogMessage(2, kCategory, "JobTypePTKTCallback() - " + what); }
+void Fail(const std::string& what) { LogFailure("JobTypePTKTCallback", what); }
 
 bool ReadInt(const char* feature, int& value) {
   return GetFeatureIntValue(feature, "CurrentIntValue", value);
@@ -324,7 +323,7 @@ PLUGIN_EXPORT void JobTypePTKTCallback(void*, JobTicketBuilder* builder, void*) 
 PLUGIN_EXPORT void JobTypeSetup() {
   int jobType;
   if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
-    LogMessage(2, plugin::kCategory, "JobTypeSetup() - Cannot get job type value");
+    plugin::LogFailure("JobTypeSetup", "Cannot get job type value");
     return;
   }
   const plugin::JobTypeRow* row = plugin::FindJobType(jobType);

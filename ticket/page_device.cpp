@@ -4,6 +4,7 @@
 
 #include "core/entry_points.h"
 #include "core/paper.h"
+#include "core/plugin_log.h"
 
 namespace plugin {
 namespace {
@@ -15,7 +16,7 @@ constexpr const char* kDuplexEntries[] = {
     "/Duplex false /Tumble false", "/Duplex true /Tumble false", "/Duplex true /Tumble true"};
 
 bool Fail(const char* text) {
-  LogMessage(2, kCategory, text);
+  LogLine(kFailureLevel, kCategory, text);
   return false;
 }
 
