@@ -273,65 +273,93 @@ void PrepareUnattendedAccounting() {
 }  // namespace plugin
 
 PLUGIN_EXPORT void InvokeAccountingDialog() {
-  plugin::CheckSystem();
-  SaveCurrentFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
-  plugin::EnableSetupOk();
-  plugin::ShowDialog(plugin::kSetupDialog, true, "InvokeAccountingDialog");
+  plugin::Guarded(__func__, [&] {
+    plugin::CheckSystem();
+    SaveCurrentFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
+    plugin::EnableSetupOk();
+    plugin::ShowDialog(plugin::kSetupDialog, true, "InvokeAccountingDialog");
+  });
 }
 
 PLUGIN_EXPORT void AccountingCancel() {
-  RestoreOriginalFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
-  plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingCancel");
+  plugin::Guarded(__func__, [&] {
+    RestoreOriginalFeatureValues(plugin::DialogMembers(plugin::kSetupMembers));
+    plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingCancel");
+  });
 }
 
 PLUGIN_EXPORT void AccountingOK() {
-  plugin::PluginState& state = plugin::State();
-  if (state.accountingSystem != 0) {
-    int prompt = 0;
-    if (!GetFeatureIntValue("AcctPrompt", "CurrentIntValue", prompt))
-      plugin::LogFailure("AccountingOK", "Cannot get AcctPrompt");
-    if (prompt == 1) {
-      if (plugin::ValidateAccountingField("JBAUserPasscode") != 0 ||
-          plugin::ValidateAccountingField("JBABillPasscode") != 0) {
-        plugin::Popup("Warning", plugin::kShortPasscode);
-        return;
+  plugin::Guarded(__func__, [&] {
+    plugin::PluginState& state = plugin::State();
+    if (state.accountingSystem != 0) {
+      int prompt = 0;
+      if (!GetFeatureIntValue("AcctPrompt", "CurrentIntValue", prompt))
+        plugin::LogFailure("AccountingOK", "Cannot get AcctPrompt");
+      if (prompt == 1) {
+        if (plugin::ValidateAccountingField("JBAUserPasscode") != 0 ||
+            plugin::ValidateAccountingField("JBABillPasscode") != 0) {
+          plugin::Popup("Warning", plugin::kShortPasscode);
+          return;
+        }
+        state.accountingConfirmed = true;
       }
-      state.accountingConfirmed = true;
     }
-  }
-  plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingOK");
+    plugin::ShowDialog(plugin::kSetupDialog, false, "AccountingOK");
+  });
 }
 
-PLUGIN_EXPORT void CheckAccountingSystem() { plugin::CheckSystem(); }
-PLUGIN_EXPORT void PromptTypeCallback() { plugin::PromptTypeChanged(); }
-PLUGIN_EXPORT void SwapJBADefInfoBoxes() { plugin::SwapDefaultModeBoxes(); }
-PLUGIN_EXPORT void SwapJBAPromptInfoBoxes() { plugin::SwapPromptModeBoxes(); }
-PLUGIN_EXPORT void EncryptUserID() { plugin::EncryptUserIdField(); }
-PLUGIN_EXPORT void EncryptAcctID() { plugin::EncryptAccountIdField(); }
-PLUGIN_EXPORT void EnableAcctSetupOK() { plugin::EnableSetupOk(); }
-PLUGIN_EXPORT void CheckJBAOKButton() { plugin::CheckPromptOk(); }
+PLUGIN_EXPORT void CheckAccountingSystem() {
+  plugin::Guarded(__func__, [&] { plugin::CheckSystem(); });
+}
+PLUGIN_EXPORT void PromptTypeCallback() {
+  plugin::Guarded(__func__, [&] { plugin::PromptTypeChanged(); });
+}
+PLUGIN_EXPORT void SwapJBADefInfoBoxes() {
+  plugin::Guarded(__func__, [&] { plugin::SwapDefaultModeBoxes(); });
+}
+PLUGIN_EXPORT void SwapJBAPromptInfoBoxes() {
+  plugin::Guarded(__func__, [&] { plugin::SwapPromptModeBoxes(); });
+}
+PLUGIN_EXPORT void EncryptUserID() {
+  plugin::Guarded(__func__, [&] { plugin::EncryptUserIdField(); });
+}
+PLUGIN_EXPORT void EncryptAcctID() {
+  plugin::Guarded(__func__, [&] { plugin::EncryptAccountIdField(); });
+}
+PLUGIN_EXPORT void EnableAcctSetupOK() {
+  plugin::Guarded(__func__, [&] { plugin::EnableSetupOk(); });
+}
+PLUGIN_EXPORT void CheckJBAOKButton() {
+  plugin::Guarded(__func__, [&] { plugin::CheckPromptOk(); });
+}
 
 PLUGIN_EXPORT void JBAAudAcctTypeSet() {
-  if (plugin::FeatureInt("AcctType", -1) == 0)
-    SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
-  plugin::CheckPromptOk();
+  plugin::Guarded(__func__, [&] {
+    if (plugin::FeatureInt("AcctType", -1) == 0)
+      SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
+    plugin::CheckPromptOk();
+  });
 }
 
 PLUGIN_EXPORT void JBAValidateAcctCodes() {
-  plugin::PluginState& state = plugin::State();
-  state.accountingConfirmed = true;
-  const plugin::AccountingSystemRow* row = plugin::FindSystem(state.accountingSystem);
-  const char* passcode = row ? row->promptPasscode : nullptr;
-  if (passcode && plugin::ValidateAccountingField(passcode) != 0) {
-    plugin::Popup("Warning", plugin::kShortPasscode);
-    state.accountingConfirmed = false;
-    return;
-  }
-  plugin::ShowDialog(plugin::kPromptDialog, false, "JBAValidateAcctCodes");
-  PrintButtonInvocation();
+  plugin::Guarded(__func__, [&] {
+    plugin::PluginState& state = plugin::State();
+    state.accountingConfirmed = true;
+    const plugin::AccountingSystemRow* row = plugin::FindSystem(state.accountingSystem);
+    const char* passcode = row ? row->promptPasscode : nullptr;
+    if (passcode && plugin::ValidateAccountingField(passcode) != 0) {
+      plugin::Popup("Warning", plugin::kShortPasscode);
+      state.accountingConfirmed = false;
+      return;
+    }
+    plugin::ShowDialog(plugin::kPromptDialog, false, "JBAValidateAcctCodes");
+    PrintButtonInvocation();
+  });
 }
 
 PLUGIN_EXPORT void JBACancelCallback() {
-  plugin::Popup("Error", "Accounting_Job_Canceled_Notification");
-  plugin::ShowDialog(plugin::kPromptDialog, false, "JBACancelCallback");
+  plugin::Guarded(__func__, [&] {
+    plugin::Popup("Error", "Accounting_Job_Canceled_Notification");
+    plugin::ShowDialog(plugin::kPromptDialog, false, "JBACancelCallback");
+  });
 }

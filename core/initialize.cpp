@@ -231,5 +231,5 @@ int InitializeStages(AttributeMap* arguments, int stage) {
 }  // namespace plugin
 
 PLUGIN_EXPORT int InitializeProductPlugin(AttributeMap* arguments, int stage) {
-  return plugin::InitializeStages(arguments, stage);
+  return plugin::Guarded(__func__, 0, [&] { return plugin::InitializeStages(arguments, stage); });
 }

@@ -62,4 +62,6 @@ void PrintButton() {
 
 }  // namespace plugin
 
-PLUGIN_EXPORT void PrintButtonInvocation() { plugin::PrintButton(); }
+PLUGIN_EXPORT void PrintButtonInvocation() {
+  plugin::Guarded(__func__, [&] { plugin::PrintButton(); });
+}

@@ -218,4 +218,6 @@ void WriteSettings() {
 
 }  // namespace plugin
 
-PLUGIN_EXPORT void WriteQueueSettings() { plugin::WriteSettings(); }
+PLUGIN_EXPORT void WriteQueueSettings() {
+  plugin::Guarded(__func__, [&] { plugin::WriteSettings(); });
+}

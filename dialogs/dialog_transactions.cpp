@@ -195,10 +195,16 @@ void UpdateColorOptionsSummaryText() {
 }  // namespace plugin
 
 // The exported callbacks, three per dialog, named as the host's dialog description names them.
-#define DIALOG_CALLBACKS(id, invoke, ok, cancel)                       \
-  PLUGIN_EXPORT void invoke() { plugin::Invoke(plugin::id, #invoke); } \
-  PLUGIN_EXPORT void ok() { plugin::Ok(plugin::id, #ok); }             \
-  PLUGIN_EXPORT void cancel() { plugin::Cancel(plugin::id, #cancel); }
+#define DIALOG_CALLBACKS(id, invoke, ok, cancel)                            \
+  PLUGIN_EXPORT void invoke() {                                             \
+    plugin::Guarded(__func__, [] { plugin::Invoke(plugin::id, #invoke); }); \
+  }                                                                         \
+  PLUGIN_EXPORT void ok() {                                                 \
+    plugin::Guarded(__func__, [] { plugin::Ok(plugin::id, #ok); });         \
+  }                                                                         \
+  PLUGIN_EXPORT void cancel() {                                             \
+    plugin::Guarded(__func__, [] { plugin::Cancel(plugin::id, #cancel); }); \
+  }
 
 DIALOG_CALLBACKS(kSecure, InvokeSecureDialog, SecureDialogOK, SecureDialogCancel)
 DIALOG_CALLBACKS(kDelay, InvokeDelayDialog, DelayDialogOK, DelayDialogCancel)
@@ -229,11 +235,17 @@ DIALOG_CALLBACKS(kTextOptions, InvokeTextOptionsDialog, TextOptionsDialogOK,
 
 // The separator dialog has a second set of callbacks; its Cancel words its failure differently.
 PLUGIN_EXPORT void InvokeSeparatorsDialog() {
-  plugin::Invoke(plugin::kSeparators, "InvokeSeparatorsDialog");
+  plugin::Guarded(__func__, [&] { plugin::Invoke(plugin::kSeparators, "InvokeSeparatorsDialog"); });
 }
-PLUGIN_EXPORT void SeparatorDialogOk() { plugin::Ok(plugin::kSeparators, "SeparatorDialogOk"); }
+PLUGIN_EXPORT void SeparatorDialogOk() {
+  plugin::Guarded(__func__, [&] { plugin::Ok(plugin::kSeparators, "SeparatorDialogOk"); });
+}
 PLUGIN_EXPORT void SeparatorsDialogCancel() {
-  plugin::Cancel(plugin::kSeparators, "SeparatorsDialogCancel", "Cannot find ");
+  plugin::Guarded(__func__, [&] {
+    plugin::Cancel(plugin::kSeparators, "SeparatorsDialogCancel", "Cannot find ");
+  });
 }
 
-PLUGIN_EXPORT void UpdateColorOptionsSummary() { plugin::UpdateColorOptionsSummaryText(); }
+PLUGIN_EXPORT void UpdateColorOptionsSummary() {
+  plugin::Guarded(__func__, [&] { plugin::UpdateColorOptionsSummaryText(); });
+}

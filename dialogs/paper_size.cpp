@@ -451,16 +451,32 @@ void SelectDeviceMediaEntry() {
 
 }  // namespace plugin
 
-PLUGIN_EXPORT void UpdateMediaSummary() { plugin::UpdateMediaSummaryText(); }
-PLUGIN_EXPORT void InvokeCustomPaperDialog() { plugin::OpenCustomPaperDialog(); }
-PLUGIN_EXPORT void CustomPaperDialogValidate() { plugin::ValidateCustomPaperDialog(); }
-PLUGIN_EXPORT void CustomPaperDialogOK() { plugin::ConfirmCustomPaperDialog(); }
-PLUGIN_EXPORT void CustomPaperDialogCancel() { plugin::CancelCustomPaperDialog(); }
-PLUGIN_EXPORT void InvokeAdvancedPaperDialog() { plugin::OpenAdvancedPaperDialog(); }
+PLUGIN_EXPORT void UpdateMediaSummary() {
+  plugin::Guarded(__func__, [&] { plugin::UpdateMediaSummaryText(); });
+}
+PLUGIN_EXPORT void InvokeCustomPaperDialog() {
+  plugin::Guarded(__func__, [&] { plugin::OpenCustomPaperDialog(); });
+}
+PLUGIN_EXPORT void CustomPaperDialogValidate() {
+  plugin::Guarded(__func__, [&] { plugin::ValidateCustomPaperDialog(); });
+}
+PLUGIN_EXPORT void CustomPaperDialogOK() {
+  plugin::Guarded(__func__, [&] { plugin::ConfirmCustomPaperDialog(); });
+}
+PLUGIN_EXPORT void CustomPaperDialogCancel() {
+  plugin::Guarded(__func__, [&] { plugin::CancelCustomPaperDialog(); });
+}
+PLUGIN_EXPORT void InvokeAdvancedPaperDialog() {
+  plugin::Guarded(__func__, [&] { plugin::OpenAdvancedPaperDialog(); });
+}
 PLUGIN_EXPORT void AdvancedPaperDialogOK() {
-  plugin::CloseAdvancedPaperDialog(true, "AdvancedPaperDialogOK");
+  plugin::Guarded(__func__,
+                  [&] { plugin::CloseAdvancedPaperDialog(true, "AdvancedPaperDialogOK"); });
 }
 PLUGIN_EXPORT void AdvancedPaperDialogCancel() {
-  plugin::CloseAdvancedPaperDialog(false, "AdvancedPaperDialogCancel");
+  plugin::Guarded(__func__,
+                  [&] { plugin::CloseAdvancedPaperDialog(false, "AdvancedPaperDialogCancel"); });
 }
-PLUGIN_EXPORT void ConvertMediaUnits() { plugin::ConvertCustomPaperUnits(); }
+PLUGIN_EXPORT void ConvertMediaUnits() {
+  plugin::Guarded(__func__, [&] { plugin::ConvertCustomPaperUnits(); });
+}

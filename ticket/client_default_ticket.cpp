@@ -207,9 +207,13 @@ void WriteOperationAttributes(JobTicketBuilder& builder) {
 }  // namespace plugin
 
 PLUGIN_EXPORT void ClientDefaultPTKTCallback(void*, JobTicketBuilder* builder, void*) {
-  if (builder) plugin::WriteClientDefaults(*builder);
+  plugin::Guarded(__func__, [&] {
+    if (builder) plugin::WriteClientDefaults(*builder);
+  });
 }
 
 PLUGIN_EXPORT void OperationAttributesPTKTCallback(void*, JobTicketBuilder* builder, void*) {
-  if (builder) plugin::WriteOperationAttributes(*builder);
+  plugin::Guarded(__func__, [&] {
+    if (builder) plugin::WriteOperationAttributes(*builder);
+  });
 }

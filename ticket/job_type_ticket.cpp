@@ -317,15 +317,19 @@ void WriteJobTypeAttributes(JobTicketBuilder& builder) {
 }  // namespace plugin
 
 PLUGIN_EXPORT void JobTypePTKTCallback(void*, JobTicketBuilder* builder, void*) {
-  if (builder) plugin::WriteJobTypeAttributes(*builder);
+  plugin::Guarded(__func__, [&] {
+    if (builder) plugin::WriteJobTypeAttributes(*builder);
+  });
 }
 
 PLUGIN_EXPORT void JobTypeSetup() {
-  int jobType;
-  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
-    plugin::LogFailure("JobTypeSetup", "Cannot get job type value");
-    return;
-  }
-  const plugin::JobTypeRow* row = plugin::FindJobType(jobType);
-  if (row && row->setupDialog) row->setupDialog();
+  plugin::Guarded(__func__, [&] {
+    int jobType;
+    if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
+      plugin::LogFailure("JobTypeSetup", "Cannot get job type value");
+      return;
+    }
+    const plugin::JobTypeRow* row = plugin::FindJobType(jobType);
+    if (row && row->setupDialog) row->setupDialog();
+  });
 }

@@ -113,6 +113,8 @@ std::string PageDeviceSetup(MasterFeatureList& features) {
 }  // namespace plugin
 
 PLUGIN_EXPORT void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out) {
-  out.clear();
-  if (features) out = plugin::PageDeviceSetup(*features);
+  plugin::Guarded(__func__, [&] {
+    out.clear();
+    if (features) out = plugin::PageDeviceSetup(*features);
+  });
 }

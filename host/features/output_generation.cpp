@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/features/callback_guard.h"
 #include "host/features/feature_store.h"
 #include "host/ticket/ticket_writer.h"
 
@@ -77,7 +78,10 @@ bool FeatureStore::GenerateOutput(std::string& out, int kind, int flag,
     for (const CallbackBinding& binding : ticketCallbacks) {
       if (!binding.function) continue;
       writer.SetSection(binding.operationSection ? TicketSection::Operation : TicketSection::Job);
-      reinterpret_cast<TicketCallback>(binding.function)(nullptr, &writer, nullptr);
+      // What a throwing callback added before it threw stays; the next callback runs.
+      GuardedCallback(binding.name, [&] {
+        reinterpret_cast<TicketCallback>(binding.function)(nullptr, &writer, nullptr);
+      });
     }
     out = writer.Text(ticketVersion, documentType);
     return true;
@@ -87,7 +91,11 @@ bool FeatureStore::GenerateOutput(std::string& out, int kind, int flag,
     for (const CallbackBinding& binding : postScriptCallbacks) {
       if (binding.kind != kind || !binding.function) continue;
       std::string text;
-      reinterpret_cast<PostScriptCallback>(binding.function)(this, text);
+      // A callback that throws may have left half a text: none of it goes out.
+      if (!GuardedCallback(binding.name, [&] {
+            reinterpret_cast<PostScriptCallback>(binding.function)(this, text);
+          }))
+        continue;
       if (text.empty()) continue;
       out += text;
       if (out.back() != '\n') out += '\n';

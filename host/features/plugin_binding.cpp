@@ -1,6 +1,7 @@
 // Resolves the callbacks the description names against the plug-in's exported symbols.
 #include <set>
 
+#include "host/features/callback_guard.h"
 #include "host/features/feature_store.h"
 #include "host/features/store_state.h"
 #include "host/host.h"
@@ -10,7 +11,18 @@ namespace {
 
 SymbolResolver g_resolver;
 
+constexpr const char* kLogCategory = "DriverFeature";
+constexpr int kFailureLevel = 2;
+
 }  // namespace
+
+void LogCallbackFailure(const std::string& callback, const char* what) noexcept {
+  try {
+    LogMessage(kFailureLevel, kLogCategory,
+               callback + "() failed" + (what ? std::string(": ") + what : std::string()));
+  } catch (...) {
+  }
+}
 
 const SymbolResolver& PluginResolver() { return g_resolver; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/features/callback_guard.h"
 #include "host/features/feature_store.h"
 #include "host/features/store_state.h"
 #include "host/host.h"
@@ -207,7 +208,8 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
       error = "callback " + name + " of \"" + featureName + "\" is not in the plug-in";
       return false;
     }
-    function();
+    // A callback that throws has been logged; the value stays stored and the next one runs.
+    GuardedCallback(name, function);
   }
   return true;
 }
@@ -227,7 +229,7 @@ bool PressButton(const std::string& button, std::string& error) {
     error = "callback " + f->onPress + " of \"" + button + "\" is not in the plug-in";
     return false;
   }
-  function();
+  GuardedCallback(f->onPress, function);
   return true;
 }
 
