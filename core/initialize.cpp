@@ -133,14 +133,13 @@ bool BindingStage(AttributeMap* arguments) {
     LogFailure(kRoutine, "Cannot get translation pointer", 1);
     return false;
   }
-  if (!state.deviceMedia) state.deviceMedia = new DeviceMediaList();
 
   int mode;
   if (!ReadDriverMode(mode)) return false;
   if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
 
   pending::InitializeFaxComponent();
-  if (!state.mediaLookup) state.mediaLookup = createAbstractMediaLookup();
+  if (!state.mediaLookup) state.mediaLookup.reset(createAbstractMediaLookup());
   return true;
 }
 

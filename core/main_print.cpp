@@ -86,7 +86,7 @@ void RespoolPageSize(PDLWriter& writer) {
   if (pageSize.empty()) return;
   LogLine(4, "AppPageDim", "The Application PageSize is :" + pageSize);
   int appWidth = 0, appHeight = 0;
-  AbstractMediaLookup* lookup = State().mediaLookup;
+  const AbstractMediaLookup* lookup = State().mediaLookup.get();
   if (!lookup || !lookup->PointsForPageName(pageSize, appWidth, appHeight)) {
     LogLine(2, "AppPageDim", "Unable to Get Application Page Size PS Points");
     return;

@@ -1,6 +1,9 @@
 // Process-wide state of the plug-in: the host objects bound at start-up and the values that
-// several subsystems share. Host objects are kept for the life of the process, never freed.
+// several subsystems share. The host's own objects (writer, feature list, translator, argument
+// map) belong to the host; what the plug-in creates, it owns here.
 #pragma once
+
+#include <memory>
 
 #include "device/device_media.h"
 #include "host/api/features.h"
@@ -14,10 +17,10 @@ struct PluginState {
   PDLWriter* writer = nullptr;
   MasterFeatureList* features = nullptr;
   Translator* translator = nullptr;
-  DeviceMediaList* deviceMedia = nullptr;
-  AbstractMediaLookup* mediaLookup = nullptr;
-  int accountingSystem = 0;          // copy of "JBAEnabled"
-  bool accountingConfirmed = false;  // once true, no further accounting prompt
+  DeviceMediaList deviceMedia;                       // empty until the device reports its media
+  std::unique_ptr<AbstractMediaLookup> mediaLookup;  // created by stage 1
+  int accountingSystem = 0;                          // copy of "JBAEnabled"
+  bool accountingConfirmed = false;                  // once true, no further accounting prompt
   // Lets the next choice of a tab stock open the pre-cut tab setup once. Set by the media
   // summary when another type is chosen and by the tab dialogs; the special pages' media
   // selection shares it and restoring the defaults clears it.

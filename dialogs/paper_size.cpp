@@ -408,7 +408,7 @@ void UpdateAdvancedSizePaperSettings() {
   // A keyword the size table does not know leaves the size features as they are.
   std::string keyword;
   option->GetTextProperty("OTIFCommand", keyword);
-  const AbstractMediaLookup* lookup = State().mediaLookup;
+  const AbstractMediaLookup* lookup = State().mediaLookup.get();
   int x = 0, y = 0;
   float widthInches = 0.0f, heightInches = 0.0f;
   if (!lookup || !lookup->DimensionsForSizeName(kMediaFamily, keyword, x, y) ||
@@ -436,14 +436,13 @@ void SelectDeviceMediaEntry() {
   const int type = FeatureInt("AdvPaperType", -1);
   const int color = FeatureInt("AdvPaperColor", -1);
   int position = kNotFromDevice;
-  if (const DeviceMediaList* media = State().deviceMedia) {
-    for (std::size_t k = 0; k < media->size(); ++k) {
-      const BiDiMediaEntry* entry = (*media)[k].get();
-      if (entry && entry->sizeIndex == size && entry->typeIndex == type &&
-          entry->colorIndex == color) {
-        position = static_cast<int>(k);
-        break;
-      }
+  const DeviceMediaList& media = State().deviceMedia;
+  for (std::size_t k = 0; k < media.size(); ++k) {
+    const BiDiMediaEntry* entry = media[k].get();
+    if (entry && entry->sizeIndex == size && entry->typeIndex == type &&
+        entry->colorIndex == color) {
+      position = static_cast<int>(k);
+      break;
     }
   }
   SetFeatureIntValue("PaperInDeviceMedia", kIntValue, position);

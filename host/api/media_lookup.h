@@ -23,4 +23,5 @@ class HOST_API AbstractMediaLookup {
   virtual bool PointsForPageName(const std::string& name, int& width, int& height) const = 0;
 };
 
+// A new lookup; the caller owns it.
 HOST_API AbstractMediaLookup* createAbstractMediaLookup();

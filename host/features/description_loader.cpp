@@ -303,7 +303,7 @@ bool LoadParsed(const pugi::xml_document& doc, std::string& error) {
   auto store = std::make_unique<FeatureStore>();
   Loader loader(*store);
   if (!loader.Load(doc, error)) return false;
-  InstallStore(std::move(store));
+  SharedStoreState().store = std::move(store);
   return true;
 }
 

@@ -9,8 +9,6 @@
 namespace host {
 namespace {
 
-SymbolResolver g_resolver;
-
 constexpr const char* kLogCategory = "DriverFeature";
 constexpr int kFailureLevel = 2;
 
@@ -24,8 +22,6 @@ void LogCallbackFailure(const std::string& callback, const char* what) noexcept 
   }
 }
 
-const SymbolResolver& PluginResolver() { return g_resolver; }
-
 std::vector<std::string> CallbackNames(const std::string& binding) {
   std::vector<std::string> names;
   std::size_t start = binding.find_first_not_of(" \t\n");
@@ -38,7 +34,8 @@ std::vector<std::string> CallbackNames(const std::string& binding) {
 }
 
 void* ResolvePluginSymbol(const std::string& name) {
-  return g_resolver && !name.empty() ? g_resolver(name) : nullptr;
+  const SymbolResolver& resolver = SharedStoreState().resolver;
+  return resolver && !name.empty() ? resolver(name) : nullptr;
 }
 
 CallbackUse BoundCallbackUse(const std::string& name) {
@@ -102,7 +99,7 @@ bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
       }
     }
   }
-  g_resolver = resolve;
+  SharedStoreState().resolver = resolve;
   return true;
 }
 

@@ -14,9 +14,7 @@
 namespace host {
 namespace {
 
-std::unique_ptr<FeatureStore> g_store;
-
-Feature* Find(const std::string& name) { return g_store ? g_store->FindFeature(name) : nullptr; }
+Feature* Find(const std::string& name) { return Store() ? Store()->FindFeature(name) : nullptr; }
 
 // A user's value that the feature's control would not take: one line naming the feature and what
 // it takes.
@@ -87,19 +85,24 @@ std::string ValueProperty(Feature* feature) {
   }
 }
 
-void InstallStore(std::unique_ptr<FeatureStore> store) { g_store = std::move(store); }
-void UnloadDescription() { g_store.reset(); }
-FeatureStore* Store() { return g_store.get(); }
+StoreState& SharedStoreState() {
+  static StoreState state;
+  return state;
+}
+
+void UnloadDescription() { SharedStoreState().store.reset(); }
+FeatureStore* Store() { return SharedStoreState().store.get(); }
 
 std::vector<std::string> FeatureNames() {
   std::vector<std::string> names;
-  if (!g_store) return names;
-  for (const Feature* feature : g_store->Features()) names.push_back(g_store->NameOf(feature));
+  const FeatureStore* store = Store();
+  if (!store) return names;
+  for (const Feature* feature : store->Features()) names.push_back(store->NameOf(feature));
   return names;
 }
 
 bool ReadGroup(const std::string& name, GroupContents& out) {
-  GroupImpl* group = g_store ? g_store->FindGroup(name) : nullptr;
+  GroupImpl* group = Store() ? Store()->FindGroup(name) : nullptr;
   if (!group) return false;
   out.fields.clear();
   for (const FeatureImpl* field : group->fields()) out.fields.push_back(field->name());
@@ -110,7 +113,7 @@ bool ReadGroup(const std::string& name, GroupContents& out) {
 bool ReadProperty(const std::string& featureName, const std::string& property, std::string& out) {
   Feature* feature = Find(featureName);
   if (!feature) return false;
-  if (GroupImpl* group = g_store->FindGroup(featureName)) {
+  if (GroupImpl* group = Store()->FindGroup(featureName)) {
     int value;
     bool flag;
     if (group->GetBoolProperty(property, flag)) {
@@ -148,7 +151,7 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
   }
   bool stored = false;
   std::string callback;
-  if (GroupImpl* group = g_store->FindGroup(featureName)) {
+  if (GroupImpl* group = Store()->FindGroup(featureName)) {
     int number;
     stored = ParseWholeNumber(value, number) ? group->SetIntProperty(property, number) : false;
     callback = group->onChange;
@@ -215,7 +218,7 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
 }
 
 bool PressButton(const std::string& button, std::string& error) {
-  FeatureImpl* f = g_store ? g_store->FindValueFeature(button) : nullptr;
+  FeatureImpl* f = Store() ? Store()->FindValueFeature(button) : nullptr;
   if (!f || f->kind() != ControlKind::Button) {
     error = "no button named \"" + button + "\"";
     return false;
@@ -237,7 +240,7 @@ bool PressButton(const std::string& button, std::string& error) {
 
 // ---- the feature store functions the plug-in calls ----
 
-MasterFeatureList* GetMasterFeatureList() { return host::g_store.get(); }
+MasterFeatureList* GetMasterFeatureList() { return host::Store(); }
 
 bool GetFeatureIntValue(const std::string& feature, const std::string& property, int& out) {
   Feature* f = host::Find(feature);
@@ -251,7 +254,7 @@ bool GetFeatureTextValue(const std::string& feature, const std::string& property
 }
 
 bool GetFeatureFloatValue(const std::string& feature, const std::string& property, float& out) {
-  host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(feature) : nullptr;
+  host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(feature) : nullptr;
   return f && f->GetFloatProperty(property, out);
 }
 
@@ -272,17 +275,17 @@ bool SetFeatureFloatValue(const std::string& feature, const std::string& propert
 }
 
 bool SetFeatureBoolValue(const std::string& feature, const std::string& property, bool value) {
-  if (!host::g_store) return false;
-  if (host::GroupImpl* group = host::g_store->FindGroup(feature))
+  if (!host::Store()) return false;
+  if (host::GroupImpl* group = host::Store()->FindGroup(feature))
     return group->SetBoolProperty(property, value);
-  host::FeatureImpl* f = host::g_store->FindValueFeature(feature);
+  host::FeatureImpl* f = host::Store()->FindValueFeature(feature);
   return f && f->SetBoolProperty(property, value);
 }
 
 bool SaveCurrentFeatureValues(const AttributeMap& features) {
   bool all = true;
   for (const auto& [name, unused] : features) {
-    host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(name) : nullptr;
+    host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
     if (f) {
       f->SaveCurrentValue();
     } else {
@@ -295,7 +298,7 @@ bool SaveCurrentFeatureValues(const AttributeMap& features) {
 bool RestoreOriginalFeatureValues(const AttributeMap& features) {
   bool all = true;
   for (const auto& [name, unused] : features) {
-    host::FeatureImpl* f = host::g_store ? host::g_store->FindValueFeature(name) : nullptr;
+    host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
     if (f) {
       f->RestoreOriginalValue();
     } else {
@@ -306,21 +309,21 @@ bool RestoreOriginalFeatureValues(const AttributeMap& features) {
 }
 
 void SetFeaturesToDefaults() {
-  if (!host::g_store) return;
-  for (Feature* feature : host::g_store->Features()) {
+  if (!host::Store()) return;
+  for (Feature* feature : host::Store()->Features()) {
     if (!feature->AsGroup()) static_cast<host::FeatureImpl*>(feature)->ResetToDefault();
   }
 }
 
 DynamicFeatureGroup* FetchDynamicFeatureGroup(const std::string& name) {
-  return host::g_store ? host::g_store->FindGroup(name) : nullptr;
+  return host::Store() ? host::Store()->FindGroup(name) : nullptr;
 }
 
 namespace host {
 namespace {
 
 OptionImpl* FindOption(const std::string& featureName, const std::string& optionName) {
-  FeatureImpl* f = g_store ? g_store->FindValueFeature(featureName) : nullptr;
+  FeatureImpl* f = Store() ? Store()->FindValueFeature(featureName) : nullptr;
   if (!f) return nullptr;
   int index = f->OptionIndexByName(optionName);
   return index < 0 ? nullptr : f->options[static_cast<std::size_t>(index)].get();

@@ -9,9 +9,14 @@
 
 namespace host {
 
-void InstallStore(std::unique_ptr<FeatureStore> store);
+struct StoreState {
+  std::unique_ptr<FeatureStore> store;  // the loaded description; Store() hands it out
+  SymbolResolver resolver;              // the plug-in's symbols, kept once its callbacks bind
+};
+
+StoreState& SharedStoreState();
+
 // The installed store, null before a description is loaded.
 FeatureStore* Store();
-const SymbolResolver& PluginResolver();
 
 }  // namespace host

@@ -15,18 +15,26 @@ void FlushLog();
 
 namespace {
 
-std::function<void(int)> g_endHook;
-long long g_fixedTime = 0;
-std::string g_fixedUser;
+struct UtilityState {
+  std::function<void(int)> endHook;
+  long long fixedTime = 0;  // 0: the real clock
+  std::string fixedUser;    // empty: the real login name
+};
+
+UtilityState& State() {
+  static UtilityState state;
+  return state;
+}
 
 }  // namespace
 
-void SetEndProcessHook(std::function<void(int)> hook) { g_endHook = std::move(hook); }
-void SetFixedTime(long long epochSeconds) { g_fixedTime = epochSeconds; }
+void SetEndProcessHook(std::function<void(int)> hook) { State().endHook = std::move(hook); }
+void SetFixedTime(long long epochSeconds) { State().fixedTime = epochSeconds; }
 long long CurrentTime() {
-  return g_fixedTime ? g_fixedTime : static_cast<long long>(std::time(nullptr));
+  const long long fixed = State().fixedTime;
+  return fixed ? fixed : static_cast<long long>(std::time(nullptr));
 }
-void SetFixedUserName(const std::string& name) { g_fixedUser = name; }
+void SetFixedUserName(const std::string& name) { State().fixedUser = name; }
 
 }  // namespace host
 
@@ -41,8 +49,8 @@ int ParseAttributeList_LowLevel(const char* const* table, int lastIndex, const s
 std::string itoa(long value) { return std::to_string(value); }
 
 bool GetCurrentUserName(std::string& name, bool fullName, bool fallBackToLogin) {
-  if (!host::g_fixedUser.empty()) {
-    name = host::g_fixedUser;
+  if (const std::string& fixed = host::State().fixedUser; !fixed.empty()) {
+    name = fixed;
     return true;
   }
   struct passwd entry;
@@ -81,7 +89,7 @@ bool GetCurrentTimeWithFormat(std::string& out, const std::string& format, bool 
 void PulseProgressBar() {}
 
 void EndProcess(int status) {
-  if (host::g_endHook) host::g_endHook(status);
+  if (const auto& hook = host::State().endHook) hook(status);
   host::FlushLog();
   std::fflush(stdout);
   std::fflush(stderr);

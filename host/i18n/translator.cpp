@@ -116,11 +116,15 @@ std::string NormalisedLocale(const std::string& locale) {
 }
 
 // The translator lives as long as the process so that the pointer handed out stays valid.
-CatalogTranslator& SharedTranslator() {
-  static CatalogTranslator translator;
-  return translator;
+struct TranslatorState {
+  CatalogTranslator translator;
+  bool loaded = false;  // FetchTranslator hands out the translator only once catalogs loaded
+};
+
+TranslatorState& State() {
+  static TranslatorState state;
+  return state;
 }
-bool translationsLoaded = false;
 
 }  // namespace
 
@@ -240,18 +244,16 @@ bool LoadTranslations(const std::string& localeDir, const std::string& locale, s
     }
   }
 
-  SharedTranslator() = CatalogTranslator(std::move(localeName), std::move(base), std::move(user));
-  translationsLoaded = true;
+  State().translator = CatalogTranslator(std::move(localeName), std::move(base), std::move(user));
+  State().loaded = true;
   return true;
 }
 
 void UnloadTranslations() {
-  SharedTranslator() = CatalogTranslator();
-  translationsLoaded = false;
+  State().translator = CatalogTranslator();
+  State().loaded = false;
 }
 
 }  // namespace host
 
-Translator* FetchTranslator() {
-  return host::translationsLoaded ? &host::SharedTranslator() : nullptr;
-}
+Translator* FetchTranslator() { return host::State().loaded ? &host::State().translator : nullptr; }

@@ -408,7 +408,7 @@ TEST_F(PaperSizeTest, TheDeviceMediumIsTheFirstThatMatchesSizeTypeAndColour) {
     medium->colorIndex = color;
     return medium;
   };
-  DeviceMediaList& media = *plugin::State().deviceMedia;
+  DeviceMediaList& media = plugin::State().deviceMedia;
   media.push_back(entry(0, 0, 0));
   media.push_back(entry(kA4, 3, 1));
   media.push_back(entry(kA4, 3, 2));
