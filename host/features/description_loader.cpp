@@ -99,11 +99,11 @@ class Loader {
     if (!ParseControlKind(node.attribute("type").value(), kind))
       return Fail(Where(node) + " has an unknown type \"" + node.attribute("type").value() + "\"",
                   error);
-    auto feature = std::make_unique<FeatureImpl>(name, kind);
-    FeatureImpl& f = *feature;
+    auto feature = std::make_unique<StoredFeature>(name, kind);
+    StoredFeature& f = *feature;
 
     for (pugi::xml_node option : node.children("option")) {
-      auto opt = std::make_unique<OptionImpl>();
+      auto opt = std::make_unique<StoredOption>();
       for (pugi::xml_attribute attr : option.attributes()) {
         std::string key = attr.name();
         if (key == "visible" || key == "sensitive") {
@@ -178,7 +178,7 @@ class Loader {
 
   // min and max bound an int or float feature (both or neither, the default between them);
   // max-length and characters restrict a text feature.
-  static bool LoadLimits(const pugi::xml_node& node, FeatureImpl& f, std::string& error) {
+  static bool LoadLimits(const pugi::xml_node& node, StoredFeature& f, std::string& error) {
     ValueLimits& limits = f.limits;
     const pugi::xml_attribute min = node.attribute("min");
     const pugi::xml_attribute max = node.attribute("max");
@@ -225,7 +225,7 @@ class Loader {
     return true;
   }
 
-  bool LoadProperty(FeatureImpl& f, const pugi::xml_node& node, const pugi::xml_node& property,
+  bool LoadProperty(StoredFeature& f, const pugi::xml_node& node, const pugi::xml_node& property,
                     std::string& error) {
     std::string name = property.attribute("name").value();
     std::string type = property.attribute("type") ? property.attribute("type").value() : "text";
@@ -251,10 +251,10 @@ class Loader {
   bool LoadGroup(const pugi::xml_node& node, std::string& error) {
     std::string name = node.attribute("name").value();
     if (name.empty()) return Fail("a group has no name", error);
-    auto group = std::make_unique<GroupImpl>(name);
+    auto group = std::make_unique<RecordGroup>(name);
     for (pugi::xml_node field : node.children("field")) {
       std::string fieldName = field.attribute("name").value();
-      FeatureImpl* feature = store_.FindValueFeature(fieldName);
+      StoredFeature* feature = store_.FindValueFeature(fieldName);
       if (!feature)
         return Fail(Where(node) + " has field \"" + fieldName + "\" that is not a feature", error);
       if (feature->Type() == kFeatureOther)

@@ -20,7 +20,7 @@ constexpr const char* kRecordInFocus = "RecordInFocus";
 
 // ---- options ----
 
-bool OptionImpl::GetTextProperty(const std::string& property, std::string& out) const {
+bool StoredOption::GetTextProperty(const std::string& property, std::string& out) const {
   for (const auto& [key, value] : texts) {
     if (key == property) {
       out = value;
@@ -30,7 +30,7 @@ bool OptionImpl::GetTextProperty(const std::string& property, std::string& out) 
   return false;
 }
 
-bool OptionImpl::SetTextProperty(const std::string& property, const std::string& value) {
+bool StoredOption::SetTextProperty(const std::string& property, const std::string& value) {
   if (property.empty()) return false;
   for (auto& [key, text] : texts) {
     if (key == property) {
@@ -42,7 +42,7 @@ bool OptionImpl::SetTextProperty(const std::string& property, const std::string&
   return true;
 }
 
-bool OptionImpl::SetBoolProperty(const std::string& property, bool value) {
+bool StoredOption::SetBoolProperty(const std::string& property, bool value) {
   if (property == kVisibility) {
     visible = value;
   } else if (property == kSensitivity) {
@@ -53,7 +53,7 @@ bool OptionImpl::SetBoolProperty(const std::string& property, bool value) {
   return true;
 }
 
-bool OptionImpl::GetBoolProperty(const std::string& property, bool& out) const {
+bool StoredOption::GetBoolProperty(const std::string& property, bool& out) const {
   if (property == kVisibility) {
     out = visible;
   } else if (property == kSensitivity) {
@@ -66,11 +66,12 @@ bool OptionImpl::GetBoolProperty(const std::string& property, bool& out) const {
 
 // ---- features ----
 
-FeatureImpl::FeatureImpl(std::string name, ControlKind kind) : name_(std::move(name)), kind_(kind) {
+StoredFeature::StoredFeature(std::string name, ControlKind kind)
+    : name_(std::move(name)), kind_(kind) {
   if (kind_ == ControlKind::Dialog) visible_ = false;
 }
 
-int FeatureImpl::Type() const {
+int StoredFeature::Type() const {
   switch (kind_) {
     case ControlKind::List: return kFeatureOptionList;
     case ControlKind::Int: return kFeatureInteger;
@@ -93,7 +94,7 @@ bool IsBuiltInProperty(const std::string& property) {
 
 }  // namespace
 
-bool FeatureImpl::SetExtra(const std::string& property, const PropertyValue& value) {
+bool StoredFeature::SetExtra(const std::string& property, const PropertyValue& value) {
   if (property.empty() || IsBuiltInProperty(property)) return false;
   auto [it, created] = extra_.try_emplace(property, value);
   if (created) return true;
@@ -102,13 +103,13 @@ bool FeatureImpl::SetExtra(const std::string& property, const PropertyValue& val
   return true;
 }
 
-const PropertyValue* FeatureImpl::Extra(const std::string& property,
-                                        PropertyValue::Kind kind) const {
+const PropertyValue* StoredFeature::Extra(const std::string& property,
+                                          PropertyValue::Kind kind) const {
   auto it = extra_.find(property);
   return it == extra_.end() || it->second.kind != kind ? nullptr : &it->second;
 }
 
-bool FeatureImpl::SetIntProperty(const std::string& property, int value) {
+bool StoredFeature::SetIntProperty(const std::string& property, int value) {
   if (property == kCurrentInt || property == kOriginalInt) {
     if (kind_ == ControlKind::List) {
       if (value < 0 || value >= static_cast<int>(options.size())) return false;
@@ -127,7 +128,7 @@ bool FeatureImpl::SetIntProperty(const std::string& property, int value) {
   return SetExtra(property, v);
 }
 
-bool FeatureImpl::GetIntProperty(const std::string& property, int& out) const {
+bool StoredFeature::GetIntProperty(const std::string& property, int& out) const {
   if (property == kCurrentInt || property == kOriginalInt) {
     if (kind_ != ControlKind::List && kind_ != ControlKind::Int) return false;
     out = property == kCurrentInt ? currentInt_ : originalInt_;
@@ -144,7 +145,7 @@ bool FeatureImpl::GetIntProperty(const std::string& property, int& out) const {
   return true;
 }
 
-bool FeatureImpl::SetTextProperty(const std::string& property, const std::string& value) {
+bool StoredFeature::SetTextProperty(const std::string& property, const std::string& value) {
   if (property == kCurrentText || property == kOriginalText) {
     if (kind_ != ControlKind::Text) return false;
     (property == kCurrentText ? currentText_ : originalText_) = value;
@@ -156,7 +157,7 @@ bool FeatureImpl::SetTextProperty(const std::string& property, const std::string
   return SetExtra(property, v);
 }
 
-bool FeatureImpl::GetTextProperty(const std::string& property, std::string& out) const {
+bool StoredFeature::GetTextProperty(const std::string& property, std::string& out) const {
   if (property == kCurrentText || property == kOriginalText) {
     if (kind_ != ControlKind::Text) return false;
     out = property == kCurrentText ? currentText_ : originalText_;
@@ -168,7 +169,7 @@ bool FeatureImpl::GetTextProperty(const std::string& property, std::string& out)
   return true;
 }
 
-bool FeatureImpl::SetFloatProperty(const std::string& property, float value) {
+bool StoredFeature::SetFloatProperty(const std::string& property, float value) {
   if (property == kCurrentFloat || property == kOriginalFloat) {
     if (kind_ != ControlKind::Float) return false;
     (property == kCurrentFloat ? currentFloat_ : originalFloat_) = value;
@@ -180,7 +181,7 @@ bool FeatureImpl::SetFloatProperty(const std::string& property, float value) {
   return SetExtra(property, v);
 }
 
-bool FeatureImpl::GetFloatProperty(const std::string& property, float& out) const {
+bool StoredFeature::GetFloatProperty(const std::string& property, float& out) const {
   if (property == kCurrentFloat || property == kOriginalFloat) {
     if (kind_ != ControlKind::Float) return false;
     out = property == kCurrentFloat ? currentFloat_ : originalFloat_;
@@ -192,7 +193,7 @@ bool FeatureImpl::GetFloatProperty(const std::string& property, float& out) cons
   return true;
 }
 
-bool FeatureImpl::SetBoolProperty(const std::string& property, bool value) {
+bool StoredFeature::SetBoolProperty(const std::string& property, bool value) {
   if (property == kVisibility) {
     visible_ = value;
     return true;
@@ -207,7 +208,7 @@ bool FeatureImpl::SetBoolProperty(const std::string& property, bool value) {
   return SetExtra(property, v);
 }
 
-bool FeatureImpl::GetBoolProperty(const std::string& property, bool& out) const {
+bool StoredFeature::GetBoolProperty(const std::string& property, bool& out) const {
   if (property == kVisibility) {
     out = visible_;
     return true;
@@ -222,7 +223,7 @@ bool FeatureImpl::GetBoolProperty(const std::string& property, bool& out) const 
   return true;
 }
 
-int FeatureImpl::OptionIndexByName(const std::string& name) const {
+int StoredFeature::OptionIndexByName(const std::string& name) const {
   for (std::size_t i = 0; i < options.size(); ++i) {
     std::string optionName;
     if (options[i]->GetTextProperty("Name", optionName) && optionName == name)
@@ -231,13 +232,13 @@ int FeatureImpl::OptionIndexByName(const std::string& name) const {
   return -1;
 }
 
-FeatureOption* FeatureImpl::CurrentOption() {
+FeatureOption* StoredFeature::CurrentOption() {
   if (kind_ != ControlKind::List) return nullptr;
   return OptionAt(currentInt_);
 }
 
-FeatureOption* FeatureImpl::OptionWithTextProperty(const std::string& property,
-                                                   const std::string& value) {
+FeatureOption* StoredFeature::OptionWithTextProperty(const std::string& property,
+                                                     const std::string& value) {
   for (auto& option : options) {
     std::string text;
     if (option->GetTextProperty(property, text) && text == value) return option.get();
@@ -245,18 +246,18 @@ FeatureOption* FeatureImpl::OptionWithTextProperty(const std::string& property,
   return nullptr;
 }
 
-FeatureOption* FeatureImpl::OptionAt(int index) {
+FeatureOption* StoredFeature::OptionAt(int index) {
   if (index < 0 || index >= static_cast<int>(options.size())) return nullptr;
   return options[static_cast<std::size_t>(index)].get();
 }
 
-void FeatureImpl::SaveCurrentValue() {
+void StoredFeature::SaveCurrentValue() {
   originalInt_ = currentInt_;
   originalFloat_ = currentFloat_;
   originalText_ = currentText_;
 }
 
-void FeatureImpl::RestoreOriginalValue() {
+void StoredFeature::RestoreOriginalValue() {
   currentInt_ = originalInt_;
   currentFloat_ = originalFloat_;
   currentText_ = originalText_;
@@ -278,7 +279,7 @@ std::string ValueLimits::Describe(bool integer) const {
   return text;
 }
 
-void FeatureImpl::ResetToDefault() {
+void StoredFeature::ResetToDefault() {
   currentInt_ = originalInt_ = defaultInt;
   currentFloat_ = originalFloat_ = defaultFloat;
   currentText_ = originalText_ = defaultText;
@@ -286,7 +287,7 @@ void FeatureImpl::ResetToDefault() {
 
 // ---- list-box groups ----
 
-bool GroupImpl::SetIntProperty(const std::string& property, int value) {
+bool RecordGroup::SetIntProperty(const std::string& property, int value) {
   if (property == kRecordInFocus) {
     if (value < -1 || value >= RecordCount()) return false;
     recordInFocus_ = value;
@@ -297,7 +298,7 @@ bool GroupImpl::SetIntProperty(const std::string& property, int value) {
   return false;
 }
 
-bool GroupImpl::GetIntProperty(const std::string& property, int& out) const {
+bool RecordGroup::GetIntProperty(const std::string& property, int& out) const {
   if (property == kRecordInFocus) {
     out = recordInFocus_;
     return true;
@@ -310,10 +311,10 @@ bool GroupImpl::GetIntProperty(const std::string& property, int& out) const {
   return false;
 }
 
-bool GroupImpl::SetTextProperty(const std::string&, const std::string&) { return false; }
-bool GroupImpl::GetTextProperty(const std::string&, std::string&) const { return false; }
+bool RecordGroup::SetTextProperty(const std::string&, const std::string&) { return false; }
+bool RecordGroup::GetTextProperty(const std::string&, std::string&) const { return false; }
 
-bool GroupImpl::SetBoolProperty(const std::string& property, bool value) {
+bool RecordGroup::SetBoolProperty(const std::string& property, bool value) {
   if (property == kVisibility) {
     visible_ = value;
   } else if (property == kSensitivity) {
@@ -324,7 +325,7 @@ bool GroupImpl::SetBoolProperty(const std::string& property, bool value) {
   return true;
 }
 
-bool GroupImpl::GetBoolProperty(const std::string& property, bool& out) const {
+bool RecordGroup::GetBoolProperty(const std::string& property, bool& out) const {
   if (property == kVisibility) {
     out = visible_;
   } else if (property == kSensitivity) {
@@ -335,10 +336,10 @@ bool GroupImpl::GetBoolProperty(const std::string& property, bool& out) const {
   return true;
 }
 
-bool GroupImpl::AddRecord(const AttributeMap& record) {
+bool RecordGroup::AddRecord(const AttributeMap& record) {
   std::vector<std::string> values;
   values.reserve(fields_.size());
-  for (const FeatureImpl* field : fields_) {
+  for (const StoredFeature* field : fields_) {
     std::string value;
     record.loadMapVariable(field->name(), value, "");
     values.push_back(std::move(value));
@@ -347,11 +348,11 @@ bool GroupImpl::AddRecord(const AttributeMap& record) {
   return true;
 }
 
-bool GroupImpl::LoadRecord(int index) {
+bool RecordGroup::LoadRecord(int index) {
   if (index < 0 || index >= RecordCount()) return false;
   const auto& values = records_[static_cast<std::size_t>(index)];
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    FeatureImpl* field = fields_[i];
+    StoredFeature* field = fields_[i];
     const std::string& value = values[i];
     switch (field->kind()) {
       case ControlKind::Text: field->SetTextProperty(kCurrentText, value); break;
@@ -370,14 +371,14 @@ bool GroupImpl::LoadRecord(int index) {
   return true;
 }
 
-bool GroupImpl::RemoveRecord(int index) {
+bool RecordGroup::RemoveRecord(int index) {
   if (index < 0 || index >= RecordCount()) return false;
   records_.erase(records_.begin() + index);
   if (recordInFocus_ >= RecordCount()) recordInFocus_ = RecordCount() - 1;
   return true;
 }
 
-void GroupImpl::RemoveAllRecords() {
+void RecordGroup::RemoveAllRecords() {
   records_.clear();
   recordInFocus_ = -1;
 }
@@ -394,16 +395,16 @@ Feature* FeatureStore::FindFeature(const std::string& name) {
   return it == byName_.end() ? nullptr : it->second;
 }
 
-FeatureImpl* FeatureStore::FindValueFeature(const std::string& name) {
+StoredFeature* FeatureStore::FindValueFeature(const std::string& name) {
   Feature* feature = FindFeature(name);
   if (!feature || feature->AsGroup()) return nullptr;
-  return static_cast<FeatureImpl*>(feature);
+  return static_cast<StoredFeature*>(feature);
 }
 
-GroupImpl* FeatureStore::FindGroup(const std::string& name) {
+RecordGroup* FeatureStore::FindGroup(const std::string& name) {
   Feature* feature = FindFeature(name);
   if (!feature || !feature->AsGroup()) return nullptr;
-  return static_cast<GroupImpl*>(feature->AsGroup());
+  return static_cast<RecordGroup*>(feature->AsGroup());
 }
 
 const std::string& FeatureStore::NameOf(const Feature* feature) const {
@@ -412,8 +413,8 @@ const std::string& FeatureStore::NameOf(const Feature* feature) const {
   return it == names_.end() ? none : it->second;
 }
 
-FeatureImpl* FeatureStore::AddFeature(std::unique_ptr<FeatureImpl> feature) {
-  FeatureImpl* raw = feature.get();
+StoredFeature* FeatureStore::AddFeature(std::unique_ptr<StoredFeature> feature) {
+  StoredFeature* raw = feature.get();
   if (!byName_.emplace(raw->name(), raw).second) return nullptr;
   names_.emplace(raw, raw->name());
   order_.push_back(raw);
@@ -421,8 +422,8 @@ FeatureImpl* FeatureStore::AddFeature(std::unique_ptr<FeatureImpl> feature) {
   return raw;
 }
 
-GroupImpl* FeatureStore::AddGroup(std::unique_ptr<GroupImpl> group) {
-  GroupImpl* raw = group.get();
+RecordGroup* FeatureStore::AddGroup(std::unique_ptr<RecordGroup> group) {
+  RecordGroup* raw = group.get();
   if (!byName_.emplace(raw->name(), raw).second) return nullptr;
   names_.emplace(raw, raw->name());
   order_.push_back(raw);

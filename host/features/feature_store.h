@@ -23,7 +23,8 @@ struct PropertyValue {
   bool boolValue = false;
 };
 
-class OptionImpl final : public FeatureOption {
+// One option of a list feature: its text properties and whether it shows.
+class StoredOption final : public FeatureOption {
  public:
   bool GetTextProperty(const std::string& property, std::string& out) const override;
   bool SetTextProperty(const std::string& property, const std::string& value) override;
@@ -54,9 +55,10 @@ struct ValueLimits {
   std::string Describe(bool integer) const;
 };
 
-class FeatureImpl : public Feature {
+// A feature of the description with its current, saved and default values.
+class StoredFeature : public Feature {
  public:
-  FeatureImpl(std::string name, ControlKind kind);
+  StoredFeature(std::string name, ControlKind kind);
 
   bool SetTextProperty(const std::string& property, const std::string& value) override;
   bool SetIntProperty(const std::string& property, int value) override;
@@ -86,7 +88,7 @@ class FeatureImpl : public Feature {
   int defaultInt = 0;
   float defaultFloat = 0.0f;
   std::string defaultText;
-  std::vector<std::unique_ptr<OptionImpl>> options;
+  std::vector<std::unique_ptr<StoredOption>> options;
   ValueLimits limits;
   std::string onChange;  // callback names separated by blanks, empty when none
   std::string onPress;   // one callback name, empty when none
@@ -105,9 +107,10 @@ class FeatureImpl : public Feature {
   std::unordered_map<std::string, PropertyValue> extra_;
 };
 
-class GroupImpl final : public DynamicFeatureGroup {
+// A list-box group: the features that are its fields, and the records loaded into them.
+class RecordGroup final : public DynamicFeatureGroup {
  public:
-  explicit GroupImpl(std::string name) : name_(std::move(name)) {}
+  explicit RecordGroup(std::string name) : name_(std::move(name)) {}
 
   bool SetTextProperty(const std::string& property, const std::string& value) override;
   bool SetIntProperty(const std::string& property, int value) override;
@@ -132,15 +135,15 @@ class GroupImpl final : public DynamicFeatureGroup {
   bool GetBoolProperty(const std::string& property, bool& out) const;
 
   const std::string& name() const { return name_; }
-  const std::vector<FeatureImpl*>& fields() const { return fields_; }
+  const std::vector<StoredFeature*>& fields() const { return fields_; }
   const std::vector<std::vector<std::string>>& records() const { return records_; }
-  void AddField(FeatureImpl* field) { fields_.push_back(field); }
+  void AddField(StoredFeature* field) { fields_.push_back(field); }
 
   std::string onChange;
 
  private:
   std::string name_;
-  std::vector<FeatureImpl*> fields_;
+  std::vector<StoredFeature*> fields_;
   std::vector<std::vector<std::string>> records_;
   int recordInFocus_ = -1;
   bool visible_ = true;
@@ -169,22 +172,22 @@ class FeatureStore final : public MasterFeatureList {
   bool GenerateOutput(std::string& out, int kind, int flag, const std::string& version,
                       const std::string& documentType) override;
 
-  FeatureImpl* FindValueFeature(const std::string& name);
-  GroupImpl* FindGroup(const std::string& name);
+  StoredFeature* FindValueFeature(const std::string& name);
+  RecordGroup* FindGroup(const std::string& name);
   const std::vector<Feature*>& Features() const { return order_; }
   const std::string& NameOf(const Feature* feature) const;
 
   // Building, used by the description loader.
-  FeatureImpl* AddFeature(std::unique_ptr<FeatureImpl> feature);
-  GroupImpl* AddGroup(std::unique_ptr<GroupImpl> group);
+  StoredFeature* AddFeature(std::unique_ptr<StoredFeature> feature);
+  RecordGroup* AddGroup(std::unique_ptr<RecordGroup> group);
   std::vector<CallbackBinding> ticketCallbacks;
   std::vector<CallbackBinding> postScriptCallbacks;
   std::string model;
   std::string version;
 
  private:
-  std::vector<std::unique_ptr<FeatureImpl>> features_;
-  std::vector<std::unique_ptr<GroupImpl>> groups_;
+  std::vector<std::unique_ptr<StoredFeature>> features_;
+  std::vector<std::unique_ptr<RecordGroup>> groups_;
   std::vector<Feature*> order_;  // every feature and group in description order
   std::unordered_map<std::string, Feature*> byName_;
   std::unordered_map<const Feature*, std::string> names_;

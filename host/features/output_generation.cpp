@@ -27,7 +27,7 @@ constexpr AttributeNameRule kAttributeNameRules[] = {
 };
 
 // One attribute for a feature that names its own: an option's keyword, a number or a text.
-void WriteGenericAttribute(TicketWriter& writer, FeatureImpl& feature, const std::string& name) {
+void WriteGenericAttribute(TicketWriter& writer, StoredFeature& feature, const std::string& name) {
   std::string value;
   const char* syntax = nullptr;
   int number;
@@ -64,7 +64,7 @@ bool FeatureStore::GenerateOutput(std::string& out, int kind, int flag,
     TicketWriter writer;
     for (Feature* feature : order_) {
       if (feature->AsGroup()) continue;
-      auto* f = static_cast<FeatureImpl*>(feature);
+      auto* f = static_cast<StoredFeature*>(feature);
       for (const auto& rule : kAttributeNameRules) {
         std::string name;
         if (!f->GetTextProperty(rule.property, name) || name.empty()) continue;

@@ -48,11 +48,11 @@ CallbackUse BoundCallbackUse(const std::string& name) {
     return false;
   };
   for (Feature* feature : store->Features()) {
-    if (GroupImpl* group = store->FindGroup(store->NameOf(feature))) {
+    if (RecordGroup* group = store->FindGroup(store->NameOf(feature))) {
       if (names(group->onChange)) return CallbackUse::Control;
       continue;
     }
-    auto* f = static_cast<FeatureImpl*>(feature);
+    auto* f = static_cast<StoredFeature*>(feature);
     if (names(f->onChange) || names(f->onPress)) return CallbackUse::Control;
   }
   for (const auto* list : {&store->ticketCallbacks, &store->postScriptCallbacks}) {
@@ -81,11 +81,11 @@ bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
   };
   for (Feature* feature : store->Features()) {
     const std::string& name = store->NameOf(feature);
-    if (GroupImpl* group = store->FindGroup(name)) {
+    if (RecordGroup* group = store->FindGroup(name)) {
       if (!check(group->onChange, "group \"" + name + "\"")) return false;
       continue;
     }
-    auto* f = static_cast<FeatureImpl*>(feature);
+    auto* f = static_cast<StoredFeature*>(feature);
     if (!check(f->onChange, "feature \"" + name + "\"") ||
         !check(f->onPress, "button \"" + name + "\""))
       return false;

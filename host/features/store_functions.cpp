@@ -18,7 +18,7 @@ Feature* Find(const std::string& name) { return Store() ? Store()->FindFeature(n
 
 // A user's value that the feature's control would not take: one line naming the feature and what
 // it takes.
-bool RefuseValue(const FeatureImpl& feature, const std::string& value, bool integer,
+bool RefuseValue(const StoredFeature& feature, const std::string& value, bool integer,
                  std::string& error) {
   const ValueLimits& limits = feature.limits;
   std::string takes;
@@ -34,7 +34,7 @@ bool RefuseValue(const FeatureImpl& feature, const std::string& value, bool inte
 }
 
 // A value that names no option of a list: the line lists the options' names.
-bool RefuseOption(FeatureImpl& feature, const std::string& value, std::string& error) {
+bool RefuseOption(StoredFeature& feature, const std::string& value, std::string& error) {
   std::string names;
   int count = 0;
   for (; FeatureOption* option = feature.OptionAt(count); ++count) {
@@ -102,10 +102,10 @@ std::vector<std::string> FeatureNames() {
 }
 
 bool ReadGroup(const std::string& name, GroupContents& out) {
-  GroupImpl* group = Store() ? Store()->FindGroup(name) : nullptr;
+  RecordGroup* group = Store() ? Store()->FindGroup(name) : nullptr;
   if (!group) return false;
   out.fields.clear();
-  for (const FeatureImpl* field : group->fields()) out.fields.push_back(field->name());
+  for (const StoredFeature* field : group->fields()) out.fields.push_back(field->name());
   out.records = group->records();
   return true;
 }
@@ -113,7 +113,7 @@ bool ReadGroup(const std::string& name, GroupContents& out) {
 bool ReadProperty(const std::string& featureName, const std::string& property, std::string& out) {
   Feature* feature = Find(featureName);
   if (!feature) return false;
-  if (GroupImpl* group = Store()->FindGroup(featureName)) {
+  if (RecordGroup* group = Store()->FindGroup(featureName)) {
     int value;
     bool flag;
     if (group->GetBoolProperty(property, flag)) {
@@ -126,7 +126,7 @@ bool ReadProperty(const std::string& featureName, const std::string& property, s
     }
     return false;
   }
-  auto* f = static_cast<FeatureImpl*>(feature);
+  auto* f = static_cast<StoredFeature*>(feature);
   int intValue;
   float floatValue;
   bool flag;
@@ -151,12 +151,12 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
   }
   bool stored = false;
   std::string callback;
-  if (GroupImpl* group = Store()->FindGroup(featureName)) {
+  if (RecordGroup* group = Store()->FindGroup(featureName)) {
     int number;
     stored = ParseWholeNumber(value, number) ? group->SetIntProperty(property, number) : false;
     callback = group->onChange;
   } else {
-    auto* f = static_cast<FeatureImpl*>(feature);
+    auto* f = static_cast<StoredFeature*>(feature);
     callback = f->onChange;
     int number;
     float real;
@@ -218,7 +218,7 @@ bool ChangeFeature(const std::string& featureName, const std::string& property,
 }
 
 bool PressButton(const std::string& button, std::string& error) {
-  FeatureImpl* f = Store() ? Store()->FindValueFeature(button) : nullptr;
+  StoredFeature* f = Store() ? Store()->FindValueFeature(button) : nullptr;
   if (!f || f->kind() != ControlKind::Button) {
     error = "no button named \"" + button + "\"";
     return false;
@@ -254,7 +254,7 @@ bool GetFeatureTextValue(const std::string& feature, const std::string& property
 }
 
 bool GetFeatureFloatValue(const std::string& feature, const std::string& property, float& out) {
-  host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(feature) : nullptr;
+  host::StoredFeature* f = host::Store() ? host::Store()->FindValueFeature(feature) : nullptr;
   return f && f->GetFloatProperty(property, out);
 }
 
@@ -276,16 +276,16 @@ bool SetFeatureFloatValue(const std::string& feature, const std::string& propert
 
 bool SetFeatureBoolValue(const std::string& feature, const std::string& property, bool value) {
   if (!host::Store()) return false;
-  if (host::GroupImpl* group = host::Store()->FindGroup(feature))
+  if (host::RecordGroup* group = host::Store()->FindGroup(feature))
     return group->SetBoolProperty(property, value);
-  host::FeatureImpl* f = host::Store()->FindValueFeature(feature);
+  host::StoredFeature* f = host::Store()->FindValueFeature(feature);
   return f && f->SetBoolProperty(property, value);
 }
 
 bool SaveCurrentFeatureValues(const AttributeMap& features) {
   bool all = true;
   for (const auto& [name, unused] : features) {
-    host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
+    host::StoredFeature* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
     if (f) {
       f->SaveCurrentValue();
     } else {
@@ -298,7 +298,7 @@ bool SaveCurrentFeatureValues(const AttributeMap& features) {
 bool RestoreOriginalFeatureValues(const AttributeMap& features) {
   bool all = true;
   for (const auto& [name, unused] : features) {
-    host::FeatureImpl* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
+    host::StoredFeature* f = host::Store() ? host::Store()->FindValueFeature(name) : nullptr;
     if (f) {
       f->RestoreOriginalValue();
     } else {
@@ -311,7 +311,7 @@ bool RestoreOriginalFeatureValues(const AttributeMap& features) {
 void SetFeaturesToDefaults() {
   if (!host::Store()) return;
   for (Feature* feature : host::Store()->Features()) {
-    if (!feature->AsGroup()) static_cast<host::FeatureImpl*>(feature)->ResetToDefault();
+    if (!feature->AsGroup()) static_cast<host::StoredFeature*>(feature)->ResetToDefault();
   }
 }
 
@@ -322,8 +322,8 @@ DynamicFeatureGroup* FetchDynamicFeatureGroup(const std::string& name) {
 namespace host {
 namespace {
 
-OptionImpl* FindOption(const std::string& featureName, const std::string& optionName) {
-  FeatureImpl* f = Store() ? Store()->FindValueFeature(featureName) : nullptr;
+StoredOption* FindOption(const std::string& featureName, const std::string& optionName) {
+  StoredFeature* f = Store() ? Store()->FindValueFeature(featureName) : nullptr;
   if (!f) return nullptr;
   int index = f->OptionIndexByName(optionName);
   return index < 0 ? nullptr : f->options[static_cast<std::size_t>(index)].get();
@@ -333,7 +333,7 @@ OptionImpl* FindOption(const std::string& featureName, const std::string& option
 
 bool ReadOptionProperty(const std::string& feature, const std::string& option,
                         const std::string& property, std::string& out) {
-  OptionImpl* o = FindOption(feature, option);
+  StoredOption* o = FindOption(feature, option);
   if (!o) return false;
   bool flag;
   if (o->GetBoolProperty(property, flag)) {
@@ -345,7 +345,7 @@ bool ReadOptionProperty(const std::string& feature, const std::string& option,
 
 bool ChangeOptionProperty(const std::string& feature, const std::string& option,
                           const std::string& property, const std::string& value) {
-  OptionImpl* o = FindOption(feature, option);
+  StoredOption* o = FindOption(feature, option);
   if (!o) return false;
   bool flag;
   if (o->GetBoolProperty(property, flag)) {
