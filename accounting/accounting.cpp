@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/dialog_transactions.h"
@@ -139,8 +140,7 @@ int ValidateAccountingField(const std::string& feature) {
       feature == "JBAUserID" || feature == "JBAAccountID" || feature == "JBABillID";
   const bool passcode = feature == "JBAUserPasscode" || feature == "JBABillPasscode";
   if (!identifier && !passcode) return -4;
-  std::string text;
-  GetFeatureTextValue(feature, "CurrentTextValue", text);
+  const std::string text = CurrentText(feature, "");
   if (identifier) {
     if (text.empty()) return -1;
     return IsBlank(text) ? -2 : 0;
@@ -153,11 +153,11 @@ bool RequiredIdentifiersPresent(int system) {
   const AccountingSystemRow* row = FindSystem(system);
   if (!row) return true;
   for (const char* name : row->required) {
-    std::string text = FeatureText(name);
+    std::string text = CurrentText(name, "");
     if (text.empty() || IsBlank(text)) return false;
   }
   for (const char* name : row->optional) {
-    if (IsBlank(FeatureText(name))) return false;
+    if (IsBlank(CurrentText(name, ""))) return false;
   }
   return true;
 }
@@ -174,18 +174,18 @@ std::string GetDefaultUserName() {
 }
 
 void EncryptUserIdField() {
-  SetFeatureBoolValue("JBAUserID", "Encrypted", FeatureInt("ConcealUserID") == 1);
+  SetFeatureBoolValue("JBAUserID", "Encrypted", CurrentInt("ConcealUserID", 0) == 1);
 }
 
 void EncryptAccountIdField() {
-  SetFeatureBoolValue("JBAAccountID", "Encrypted", FeatureInt("ConcealAccount") == 1);
+  SetFeatureBoolValue("JBAAccountID", "Encrypted", CurrentInt("ConcealAccount", 0) == 1);
 }
 
 void EnableSetupOk() {
   EncryptUserIdField();
   EncryptAccountIdField();
   bool met = true;
-  if (FeatureInt("AcctPrompt") == 1) {
+  if (CurrentInt("AcctPrompt", 0) == 1) {
     SetSensitive("JBABillPasscode", true);
     met = RequiredIdentifiersPresent(State().accountingSystem);
   }
@@ -210,11 +210,11 @@ void SwapDefaultModeBoxes() {
     for (const char* name : row->cleared) SetFeatureTextValue(name, "CurrentTextValue", "");
   }
   if (row && row->usesUserId) {
-    if (FeatureText("JBAUserID").empty())
+    if (CurrentText("JBAUserID", "").empty())
       SetFeatureTextValue("JBAUserID", "CurrentTextValue", GetDefaultUserName());
     SetSensitive("JBAUserPasscode", true);
   }
-  SetSensitive("JBABillPasscode", system != 0 && !FeatureText("JBABillID").empty());
+  SetSensitive("JBABillPasscode", system != 0 && !CurrentText("JBABillID", "").empty());
 }
 
 void SwapPromptModeBoxes() {
@@ -226,7 +226,7 @@ void SwapPromptModeBoxes() {
 }
 
 void PromptTypeChanged() {
-  if (FeatureInt("AcctPrompt") == 1) {
+  if (CurrentInt("AcctPrompt", 0) == 1) {
     SwapDefaultModeBoxes();
   } else {
     SwapPromptModeBoxes();
@@ -236,7 +236,9 @@ void PromptTypeChanged() {
 
 void CheckSystem() {
   PluginState& state = State();
-  if (!GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem))
+  if (const std::optional<int> system = CurrentInt("JBAEnabled"))
+    state.accountingSystem = *system;
+  else
     LogFailure("CheckAccountingSystem", "Cannot find feature JBAEnabled");
   if (state.accountingSystem != 0) {
     SetFeatureBoolValue("AccountingSystemHint", "Visibility", false);
@@ -252,18 +254,18 @@ void CheckSystem() {
 }
 
 void ShowPrompt() {
-  if (!FeatureText("JBAUserID").empty()) EncryptUserIdField();
-  if (!FeatureText("JBAAccountID").empty()) EncryptAccountIdField();
+  if (!CurrentText("JBAUserID", "").empty()) EncryptUserIdField();
+  if (!CurrentText("JBAAccountID", "").empty()) EncryptAccountIdField();
   CheckPromptOk();
   SetFeatureBoolValue(kPromptDialog, "Visibility", true);
 }
 
 void PrepareUnattendedAccounting() {
   PluginState& state = State();
-  GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
+  state.accountingSystem = CurrentInt("JBAEnabled", state.accountingSystem);
   for (const char* feature : {"JBAUserPasscode", "JBABillPasscode"}) {
-    std::string passcode;
-    if (GetFeatureTextValue(feature, "CurrentTextValue", passcode) && !passcode.empty()) {
+    std::string passcode = CurrentText(feature, "");
+    if (!passcode.empty()) {
       ScramblePasscode(passcode);
       SetFeatureTextValue(feature, "CurrentTextValue", passcode);
     }
@@ -292,10 +294,9 @@ PLUGIN_EXPORT void AccountingOK() {
   plugin::Guarded(__func__, [&] {
     plugin::PluginState& state = plugin::State();
     if (state.accountingSystem != 0) {
-      int prompt = 0;
-      if (!GetFeatureIntValue("AcctPrompt", "CurrentIntValue", prompt))
-        plugin::LogFailure("AccountingOK", "Cannot get AcctPrompt");
-      if (prompt == 1) {
+      const std::optional<int> prompt = plugin::CurrentInt("AcctPrompt");
+      if (!prompt) plugin::LogFailure("AccountingOK", "Cannot get AcctPrompt");
+      if (prompt.value_or(0) == 1) {
         if (plugin::ValidateAccountingField("JBAUserPasscode") != 0 ||
             plugin::ValidateAccountingField("JBABillPasscode") != 0) {
           plugin::Popup("Warning", plugin::kShortPasscode);
@@ -335,7 +336,7 @@ PLUGIN_EXPORT void CheckJBAOKButton() {
 
 PLUGIN_EXPORT void JBAAudAcctTypeSet() {
   plugin::Guarded(__func__, [&] {
-    if (plugin::FeatureInt("AcctType", -1) == 0)
+    if (plugin::CurrentInt("AcctType", -1) == 0)
       SetFeatureTextValue("JBAAccountID", "CurrentTextValue", "");
     plugin::CheckPromptOk();
   });

@@ -6,6 +6,7 @@
 
 #include "accounting/accounting.h"
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/main_print.h"
 #include "core/pending.h"
 #include "core/plugin_log.h"
@@ -188,8 +189,7 @@ bool DriverModeStage(bool& printFailed) {
 
 void DerivedFeaturesStage() {
   pending::SetMainWindowLabels();
-  int bidi = 0;
-  if (GetFeatureIntValue("BiDiActivation", "CurrentIntValue", bidi) && bidi == 1) {
+  if (CurrentInt("BiDiActivation", 0) == 1) {
     pending::RefreshBiDiData();
   } else {
     pending::DisableBiDi();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/feature_values.h"
 #include "core/paper.h"
 #include "core/pending.h"
 #include "core/plugin_log.h"
@@ -31,23 +32,20 @@ std::string FormatFloat(float value) {
 // Map entries from features of the same names, each only when its read succeeds.
 void PutFloats(AttributeMap& map, std::initializer_list<const char*> features) {
   for (const char* name : features) {
-    float value;
-    if (GetFeatureFloatValue(name, "CurrentFloatValue", value)) map[name] = FormatFloat(value);
+    if (const std::optional<float> value = CurrentFloat(name)) map[name] = FormatFloat(*value);
   }
 }
 
 void PutInts(AttributeMap& map, std::initializer_list<const char*> features) {
   for (const char* name : features) {
-    int value;
-    if (GetFeatureIntValue(name, "CurrentIntValue", value)) map[name] = itoa(value);
+    if (const std::optional<int> value = CurrentInt(name)) map[name] = itoa(*value);
   }
 }
 
 // An integer entry only when its read succeeds and the value differs from the default one.
 void PutIntUnlessDefault(AttributeMap& map, const char* name, int defaultValue) {
-  int value;
-  if (GetFeatureIntValue(name, "CurrentIntValue", value) && value != defaultValue)
-    map[name] = itoa(value);
+  const std::optional<int> value = CurrentInt(name);
+  if (value && *value != defaultValue) map[name] = itoa(*value);
 }
 
 void FillLayoutMaps(int inputType, int pageLayout, int nUp, AttributeMap& layout,
@@ -105,7 +103,7 @@ void RespoolPageSize(PDLWriter& writer) {
   LogLine(4, "DriverPageDim",
           "The Driver PageSize Dimension is :" + itoa(driverWidth) + "x" + itoa(driverHeight));
 
-  const int rotate = FeatureInt("Orientation") == 2 ? 1 : 0;
+  const int rotate = CurrentInt("Orientation", 0) == 2 ? 1 : 0;
   if (!writer.RespoolToPageSize(appWidth, appHeight, driverWidth, driverHeight, rotate))
     LogLine(2, "AppPageDim", "ReSpooling Application to Driver Page Size Fails:");
 }
@@ -160,8 +158,8 @@ bool MainPrint() {
   }
 
   const int inputType = writer->InputFileType();
-  const int pageLayout = FeatureInt("PageLayout");
-  const int nUp = FeatureInt("NUpSetting");
+  const int pageLayout = CurrentInt("PageLayout", 0);
+  const int nUp = CurrentInt("NUpSetting", 0);
   const ImagingPluginList plugins = ChooseImagingPlugins(inputType, pageLayout, nUp);
   writer->PassInputThrough(0);
 
@@ -197,14 +195,14 @@ bool MainPrint() {
   RespoolPageSize(*writer);
   writer->FlushPendingOutput(0);
 
-  int jobType = 0;
-  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
+  const std::optional<int> jobType = CurrentInt("JobType");
+  if (!jobType) {
     LogFailure("MainPrint", "Cannot get job type setting");
-  } else if (jobType == kLanFaxJob) {
-    int coverSheet = 0;
-    if (!GetFeatureIntValue("LanFax Cover Sheet Option", "CurrentIntValue", coverSheet))
+  } else if (*jobType == kLanFaxJob) {
+    const std::optional<int> coverSheet = CurrentInt("LanFax Cover Sheet Option");
+    if (!coverSheet)
       LogFailure("MainPrint", "Cannot get cover page setting");
-    else if (coverSheet == 1)
+    else if (*coverSheet == 1)
       pending::GenerateFaxCoverSheet();
   }
 

@@ -17,18 +17,6 @@ bool ReadArgument(const std::string& key, std::string& out, const char* fallback
   return arguments->loadMapVariable(key, out, fallback);
 }
 
-int FeatureInt(const char* feature, int fallback) {
-  int value = fallback;
-  GetFeatureIntValue(feature, "CurrentIntValue", value);
-  return value;
-}
-
-std::string FeatureText(const char* feature) {
-  std::string text;
-  GetFeatureTextValue(feature, "CurrentTextValue", text);
-  return text;
-}
-
 UnicodeString Translate(const std::string& key) {
   Translator* translator = State().translator;
   return translator ? translator->Translate(key) : UnicodeString(key);

@@ -36,11 +36,6 @@ PluginState& State();
 // there is no map or no such key.
 bool ReadArgument(const std::string& key, std::string& out, const char* fallback = nullptr);
 
-// The value of an integer or option-list feature, or `fallback` when it cannot be read.
-int FeatureInt(const char* feature, int fallback = 0);
-// The text of a text feature, or the empty text when it cannot be read.
-std::string FeatureText(const char* feature);
-
 // The translation of `key`, or the key itself when no translator is bound.
 UnicodeString Translate(const std::string& key);
 

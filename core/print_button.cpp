@@ -4,6 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/initialize.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
@@ -16,11 +17,12 @@ namespace {
 // Replaces a passcode feature by its encoded form. The form last stored is remembered, so a
 // second press of Print (after a prompt was answered) does not encode the encoded text again.
 bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
-  std::string passcode;
-  if (!GetFeatureTextValue(feature, "CurrentTextValue", passcode)) {
+  std::optional<std::string> current = CurrentText(feature);
+  if (!current) {
     LogFailure("PrintButtonInvocation", std::string("Cannot get ") + feature);
     return false;
   }
+  std::string& passcode = *current;
   if (!passcode.empty() && passcode == lastEncoded) return true;
   ScramblePasscode(passcode);
   SetFeatureTextValue(feature, "CurrentTextValue", passcode);
@@ -32,11 +34,12 @@ bool EncodePasscodeFeature(const char* feature, std::string& lastEncoded) {
 
 void PrintButton() {
   PluginState& state = State();
-  GetFeatureIntValue("JBAEnabled", "CurrentIntValue", state.accountingSystem);
-  const int acctPrompt = FeatureInt("AcctPrompt");
-  const int jobType = FeatureInt("JobType");
-  const int colorAdjustment =
-      state.accountingSystem != 0 && !state.accountingConfirmed ? FeatureInt("ColorAdjustment") : 0;
+  state.accountingSystem = CurrentInt("JBAEnabled", state.accountingSystem);
+  const int acctPrompt = CurrentInt("AcctPrompt", 0);
+  const int jobType = CurrentInt("JobType", 0);
+  const int colorAdjustment = state.accountingSystem != 0 && !state.accountingConfirmed
+                                  ? CurrentInt("ColorAdjustment", 0)
+                                  : 0;
 
   switch (DecideAccounting(state.accountingSystem, acctPrompt, colorAdjustment, jobType,
                            state.accountingConfirmed)) {

@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "core/current_option.h"
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
@@ -113,16 +113,14 @@ void Ok(DialogId id, const char* callback) {
   const DialogRow& row = kDialogs[id];
   if (row.rule == DialogRule::SecurePasscode) {
     const bool valid =
-        ValidateSecurePrintPasscode(FeatureText("PassCode"), FeatureText("ConfirmPass"));
+        ValidateSecurePrintPasscode(CurrentText("PassCode", ""), CurrentText("ConfirmPass", ""));
     SetFeatureIntValue("PromptForPassCode", "CurrentIntValue", valid ? 0 : 1);
     if (!valid) return;
   }
   if (row.rule == DialogRule::SavedPasscode) {
-    int protect = 0;
-    GetFeatureIntValue("SaveSecureJob", "CurrentIntValue", protect);
-    if (protect == 1) {
-      const bool valid = ValidateSecurePrintPasscode(FeatureText("SecureSavedPassCode"),
-                                                     FeatureText("SecureSavedConfirmPass"));
+    if (CurrentInt("SaveSecureJob", 0) == 1) {
+      const bool valid = ValidateSecurePrintPasscode(CurrentText("SecureSavedPassCode", ""),
+                                                     CurrentText("SecureSavedConfirmPass", ""));
       SetFeatureIntValue("PromptForSavedPassCode", "CurrentIntValue", valid ? 0 : 1);
       if (!valid) return;
     }
@@ -177,17 +175,9 @@ bool ValidateSecurePrintPasscode(const std::string& passcode, const std::string&
 
 void UpdateColorOptionsSummaryText() {
   std::string summary;
-  MasterFeatureList* features = GetMasterFeatureList();
-  Feature* colorMode = features ? features->FindFeature("ColorMode") : nullptr;
-  int mode = 0;
-  if (colorMode && colorMode->GetIntProperty("CurrentIntValue", mode) && mode == 2) {
-    auto displayText = [](const char* name) {
-      std::string text;
-      ReadCurrentOptionText(name, "DisplayText", text);
-      return text;
-    };
-    summary = Translate("Color Correction:").str() + " " + displayText("ColorAdjustment") +
-              "&#13;" + displayText("CMYKSourceColor");
+  if (CurrentInt("ColorMode", 0) == 2) {
+    summary = Translate("Color Correction:").str() + " " + CurrentDisplayText("ColorAdjustment") +
+              "&#13;" + CurrentDisplayText("CMYKSourceColor");
   }
   SetFeatureTextValue("AdvancedColorOptionsSummary", "CurrentTextValue", summary);
 }

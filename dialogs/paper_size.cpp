@@ -9,8 +9,8 @@
 #include <span>
 #include <utility>
 
-#include "core/current_option.h"
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/paper.h"
 #include "core/pending.h"
 #include "core/plugin_log.h"
@@ -138,12 +138,6 @@ std::string Format(const char* format, Values... values) {
   return text;
 }
 
-std::string CurrentDisplayText(const char* name) {
-  std::string text;
-  ReadCurrentOptionText(name, "DisplayText", text);
-  return text;
-}
-
 // The custom size in the unit the user works in.
 struct CustomSize {
   bool millimetres;
@@ -154,18 +148,21 @@ struct CustomSize {
 bool IsMillimetres(int units) { return units != 0; }
 
 bool ReadCustomSize(const char* routine, CustomSize& size) {
-  int units = 0;
-  if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) {
+  const std::optional<int> units = CurrentInt("PaperUnits");
+  if (!units) {
     LogFailure(routine, std::string(kCannotFindFeature) + "PaperUnits");
     return false;
   }
-  size.millimetres = IsMillimetres(units);
+  size.millimetres = IsMillimetres(*units);
   const UnitFeatures& features = UnitsFor(size.millimetres);
-  if (!GetFeatureFloatValue(features.width, kFloatValue, size.width) ||
-      !GetFeatureFloatValue(features.height, kFloatValue, size.height)) {
+  const std::optional<float> width = CurrentFloat(features.width);
+  const std::optional<float> height = CurrentFloat(features.height);
+  if (!width || !height) {
     LogFailure(routine, kCannotGetPaperValues);
     return false;
   }
+  size.width = *width;
+  size.height = *height;
   return true;
 }
 
@@ -173,7 +170,7 @@ bool ReadCustomSize(const char* routine, CustomSize& size) {
 // device is queried, since the device then says which tabs are loaded.
 void FollowPreCutTabChoice(int paperType) {
   bool& armed = State().preCutTabDialogArmed;
-  if (FeatureInt("BiDiActivation", 0) != 0) armed = false;
+  if (CurrentInt("BiDiActivation", 0) != 0) armed = false;
   if (armed && IsTabStock(paperType)) {
     armed = false;
     pending::InvokePreCutTabSetupDialog();
@@ -185,22 +182,21 @@ void FollowPreCutTabChoice(int paperType) {
 void UpdateMediaSummaryText() {
   // Size: a custom size shows its dimensions; a standard size brings the size features up to date.
   std::string summary = "- " + CurrentDisplayText("AdvPaperSize");
-  if (FeatureInt("AdvPaperSize", -1) == kCustomPaperSize) {
-    const UnitFeatures& units = UnitsFor(FeatureInt("PaperUnits", 0) != 0);
-    float width = 0.0f, height = 0.0f;
-    GetFeatureFloatValue(units.width, kFloatValue, width);
-    GetFeatureFloatValue(units.height, kFloatValue, height);
+  if (CurrentInt("AdvPaperSize", -1) == kCustomPaperSize) {
+    const UnitFeatures& units = UnitsFor(CurrentInt("PaperUnits", 0) != 0);
+    const float width = CurrentFloat(units.width).value_or(0.0f);
+    const float height = CurrentFloat(units.height).value_or(0.0f);
     summary += Format(" [%.2f x %.2f %s]", width, height, Translate(units.unitWord).c_str());
   } else {
     UpdateAdvancedSizePaperSettings();
   }
 
   // Type and colour when the printer picks the tray by them, else the tray.
-  const int paperType = FeatureInt("AdvPaperType", 0);
-  if (FeatureInt("AdvPaperTray", 0) == 0) {
+  const int paperType = CurrentInt("AdvPaperType", 0);
+  if (CurrentInt("AdvPaperTray", 0) == 0) {
     summary += kSummaryLine + CurrentDisplayText("AdvPaperType");
     if (IsTabStock(paperType))
-      summary += " (" + std::to_string(FeatureInt("NumberInSequence", 0)) + ")";
+      summary += " (" + std::to_string(CurrentInt("NumberInSequence", 0)) + ")";
     summary += kSummaryLine + CurrentDisplayText("AdvPaperColor");
   } else {
     summary += kSummaryLine + CurrentDisplayText("AdvPaperTray");
@@ -217,7 +213,7 @@ void UpdateMediaSummaryText() {
   SetMediaSummaryPicture();
   pending::UpdateFinishingSummary();
   pending::DefaultTrimLengthSetup();
-  if (FeatureInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
+  if (CurrentInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
 }
 
 // Refuses a custom size the device cannot take, or that is no number at all, with the
@@ -234,7 +230,7 @@ void OpenCustomPaperDialog() {
   SaveCurrentFeatureValues(DialogMembers(kCustomPart.members));
   // The size is typed in the units shown now, even when they were stored without their
   // callback (a loaded ticket), so the next change of units converts from these.
-  lastPaperUnits = FeatureInt("PaperUnits", 0);
+  lastPaperUnits = CurrentInt("PaperUnits", 0);
   SetFeatureTextValue("Custom Paper Inches Range", kTextValue, CustomSizeRangeText(false));
   SetFeatureTextValue("Custom Paper MM Range", kTextValue, CustomSizeRangeText(true));
   // A custom size just taken from a device tray needs no entry: the part stays as it is once.
@@ -302,21 +298,21 @@ void CancelCustomPaperDialog() {
 // change of units is remembered, also while a standard size (whose features agree in both
 // units) is chosen, so a later change never converts values the user did not type.
 void ConvertCustomPaperUnits() {
-  int units = 0;
-  if (!GetFeatureIntValue("PaperUnits", kIntValue, units)) return;
+  const std::optional<int> units = CurrentInt("PaperUnits");
+  if (!units) return;
   const bool fromMillimetres = IsMillimetres(lastPaperUnits);
-  lastPaperUnits = units;
-  const bool toMillimetres = IsMillimetres(units);
-  if (toMillimetres == fromMillimetres || FeatureInt("AdvPaperSize", -1) != kCustomPaperSize)
+  lastPaperUnits = *units;
+  const bool toMillimetres = IsMillimetres(*units);
+  if (toMillimetres == fromMillimetres || CurrentInt("AdvPaperSize", -1) != kCustomPaperSize)
     return;
   const UnitFeatures& from = UnitsFor(!toMillimetres);
   const UnitFeatures& to = UnitsFor(toMillimetres);
-  float width, height;
-  if (GetFeatureFloatValue(from.width, kFloatValue, width) &&
-      GetFeatureFloatValue(from.height, kFloatValue, height)) {
+  const std::optional<float> width = CurrentFloat(from.width);
+  const std::optional<float> height = CurrentFloat(from.height);
+  if (width && height) {
     auto convert = toMillimetres ? MillimetresFromInches : InchesFromMillimetres;
-    SetFeatureFloatValue(to.width, kFloatValue, convert(width));
-    SetFeatureFloatValue(to.height, kFloatValue, convert(height));
+    SetFeatureFloatValue(to.width, kFloatValue, convert(*width));
+    SetFeatureFloatValue(to.height, kFloatValue, convert(*height));
   }
 }
 
@@ -426,15 +422,15 @@ void UpdateAdvancedSizePaperSettings() {
 
 void SetMediaSummaryPicture() {
   const MediaPicture picture =
-      SummaryPictureFor(FeatureInt("AdvPaperType", 0), FeatureInt("AdvPaperColor", 0));
+      SummaryPictureFor(CurrentInt("AdvPaperType", 0), CurrentInt("AdvPaperColor", 0));
   SetFeatureIntValue("SummaryMediaBase", kIntValue, picture.base);
   SetFeatureIntValue("SummaryMediaOverlay", kIntValue, picture.overlay);
 }
 
 void SelectDeviceMediaEntry() {
-  const int size = FeatureInt("AdvPaperSize", -1);
-  const int type = FeatureInt("AdvPaperType", -1);
-  const int color = FeatureInt("AdvPaperColor", -1);
+  const int size = CurrentInt("AdvPaperSize", -1);
+  const int type = CurrentInt("AdvPaperType", -1);
+  const int color = CurrentInt("AdvPaperColor", -1);
   int position = kNotFromDevice;
   const DeviceMediaList& media = State().deviceMedia;
   for (std::size_t k = 0; k < media.size(); ++k) {

@@ -2,8 +2,8 @@
 // in "client-default-attributes-col", and the operation attributes.
 #include <string>
 
-#include "core/current_option.h"
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/paper.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
@@ -13,11 +13,6 @@ namespace plugin {
 namespace {
 
 void Fail(const std::string& what) { LogFailure("ClientDefaultPTKTCallback", what); }
-
-// The ticket keyword of a list feature's current option.
-bool ReadKeyword(const char* name, std::string& keyword) {
-  return ReadCurrentOptionText(name, "OTIFCommand", keyword);
-}
 
 // "AdvPaperTray" values and their "input-tray" keywords. A numbered tray is fed from its stack;
 // automatic selection lets the device pick the tray by the paper's type, order count and colour.
@@ -34,11 +29,12 @@ constexpr TrayRow kTrays[] = {
 
 // The tray attributes; false when the callback must end.
 bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
-  int tray;
-  if (!GetFeatureIntValue("AdvPaperTray", "CurrentIntValue", tray)) {
+  const std::optional<int> trayValue = CurrentInt("AdvPaperTray");
+  if (!trayValue) {
     Fail("Cannot get AdvPaperTray feature");
     return false;
   }
+  const int tray = *trayValue;
   const TrayRow* row = nullptr;
   for (const TrayRow& candidate : kTrays) {
     if (candidate.tray == tray) row = &candidate;
@@ -55,34 +51,33 @@ bool WriteTray(JobTicketBuilder& builder, TicketCommand* media) {
     }
     return true;
   }
-  std::string type;
-  int typeIndex = 0;
-  if (!ReadKeyword("AdvPaperType", type) ||
-      !GetFeatureIntValue("AdvPaperType", "CurrentIntValue", typeIndex)) {
+  const std::optional<std::string> type = CurrentKeyword("AdvPaperType");
+  const std::optional<int> typeIndex = CurrentInt("AdvPaperType");
+  if (!type || !typeIndex) {
     Fail("Cannot get AdvPaperType feature");
     return false;
   }
-  if (!builder.AddMember(media, "media-type", "keyword", type)) {
+  if (!builder.AddMember(media, "media-type", "keyword", *type)) {
     Fail("Cannot create media-type command");
     return false;
   }
-  if (IsTabStock(typeIndex)) {
-    int count;
-    if (!GetFeatureIntValue("NumberInSequence", "CurrentIntValue", count)) {
+  if (IsTabStock(*typeIndex)) {
+    const std::optional<int> count = CurrentInt("NumberInSequence");
+    if (!count) {
       Fail("Cannot get NumberInSequence feature");
       return false;
     }
-    if (!builder.AddMember(media, "media-order-count", "integer", itoa(count))) {
+    if (!builder.AddMember(media, "media-order-count", "integer", itoa(*count))) {
       Fail("Cannot create media-order-count command");
       return false;
     }
   }
-  std::string color;
-  if (!ReadKeyword("AdvPaperColor", color)) {
+  const std::optional<std::string> color = CurrentKeyword("AdvPaperColor");
+  if (!color) {
     Fail("Cannot get AdvPaperColor feature");
     return false;
   }
-  if (!builder.AddMember(media, "media-color", "keyword", color)) {
+  if (!builder.AddMember(media, "media-color", "keyword", *color)) {
     Fail("Cannot create media-color command");
     return false;
   }
@@ -95,12 +90,12 @@ bool WriteMedia(JobTicketBuilder& builder, TicketCommand* defaults) {
     Fail("Cannot create media-col command");
     return false;
   }
-  std::string size;
-  if (!ReadKeyword("AdvPaperSize", size)) {
+  const std::optional<std::string> size = CurrentKeyword("AdvPaperSize");
+  if (!size) {
     Fail("Cannot get AdvPaperSize feature");
     return false;
   }
-  if (size == "custom" && !builder.AddMember(media, "media-size-name", "keyword", "custom")) {
+  if (*size == "custom" && !builder.AddMember(media, "media-size-name", "keyword", "custom")) {
     Fail("Cannot create media-size-name command");
     return false;
   }
@@ -109,20 +104,21 @@ bool WriteMedia(JobTicketBuilder& builder, TicketCommand* defaults) {
     Fail("Cannot create media-size command");
     return false;
   }
-  int x, y;
-  if (!GetFeatureIntValue("MediaSizeXDim", "CurrentIntValue", x)) {
+  const std::optional<int> x = CurrentInt("MediaSizeXDim");
+  if (!x) {
     Fail("Cannot get MediaSizeXDim");
     return false;
   }
-  if (!builder.AddMember(dimensions, "x-dimension", "integer", itoa(x))) {
+  if (!builder.AddMember(dimensions, "x-dimension", "integer", itoa(*x))) {
     Fail("Cannot create x-dimension command");
     return false;
   }
-  if (!GetFeatureIntValue("MediaSizeYDim", "CurrentIntValue", y)) {
+  const std::optional<int> y = CurrentInt("MediaSizeYDim");
+  if (!y) {
     Fail("Cannot get MediaSizeYDim");
     return false;
   }
-  if (!builder.AddMember(dimensions, "y-dimension", "integer", itoa(y))) {
+  if (!builder.AddMember(dimensions, "y-dimension", "integer", itoa(*y))) {
     Fail("Cannot create y-dimension command");
     return false;
   }
@@ -148,11 +144,10 @@ constexpr AccountingText kAccountingTexts[] = {
 
 void WriteAccounting(JobTicketBuilder& builder, TicketCommand* defaults) {
   for (const AccountingText& row : kAccountingTexts) {
-    std::string text;
-    if (!GetFeatureTextValue(row.feature, "CurrentTextValue", text))
-      return Fail(std::string("Cannot get ") + row.feature);
-    if (text.empty()) continue;
-    if (!builder.AddMember(defaults, row.attribute, row.syntax, text))
+    const std::optional<std::string> text = CurrentText(row.feature);
+    if (!text) return Fail(std::string("Cannot get ") + row.feature);
+    if (text->empty()) continue;
+    if (!builder.AddMember(defaults, row.attribute, row.syntax, *text))
       return Fail(std::string("Cannot create command for ") + row.feature);
     // A failed encryption keyword is logged and the callback goes on.
     if (row.encryptionAttribute &&
@@ -166,12 +161,13 @@ void WriteClientDefaults(JobTicketBuilder& builder) {
   if (!defaults) return Fail("Cannot create client-default-attribute command");
   if (!WriteMedia(builder, defaults)) return;
 
-  std::string sides, quality;
-  if (!ReadKeyword("Duplex", sides)) return Fail("Cannot get Duplex feature");
-  if (!builder.AddMember(defaults, "sides", "keyword", sides))
+  const std::optional<std::string> sides = CurrentKeyword("Duplex");
+  if (!sides) return Fail("Cannot get Duplex feature");
+  if (!builder.AddMember(defaults, "sides", "keyword", *sides))
     return Fail("Cannot create sides command");
-  if (!ReadKeyword("PrintQuality", quality)) return Fail("Cannot get PrintQuality feature");
-  if (!builder.AddMember(defaults, "print-quality-level", "keyword", quality))
+  const std::optional<std::string> quality = CurrentKeyword("PrintQuality");
+  if (!quality) return Fail("Cannot get PrintQuality feature");
+  if (!builder.AddMember(defaults, "print-quality-level", "keyword", *quality))
     return Fail("Cannot create print-quality-level command");
 
   if (State().accountingSystem != 0) WriteAccounting(builder, defaults);

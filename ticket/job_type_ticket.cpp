@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/entry_points.h"
+#include "core/feature_values.h"
 #include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
@@ -19,14 +20,6 @@ namespace {
 // Logs a failure of the callback; every failure ends it, so the caller returns after this.
 void Fail(const std::string& what) { LogFailure("JobTypePTKTCallback", what); }
 
-bool ReadInt(const char* feature, int& value) {
-  return GetFeatureIntValue(feature, "CurrentIntValue", value);
-}
-
-bool ReadText(const char* feature, std::string& value) {
-  return GetFeatureTextValue(feature, "CurrentTextValue", value);
-}
-
 void NormalJob(JobTicketBuilder& builder) {
   TicketCommand* disposition = builder.AddCollection("job-save-disposition", "collection", 1);
   if (!disposition) return Fail("Cannot create command for normal print");
@@ -35,20 +28,21 @@ void NormalJob(JobTicketBuilder& builder) {
 }
 
 void SecureJob(JobTicketBuilder& builder) {
-  std::string passcode;
-  if (!ReadText("PassCode", passcode)) return Fail("Cannot get secure print passcode");
-  ScramblePasscode(passcode);
-  if (!builder.AddAttribute("job-password", "octetString", passcode, 0) ||
+  std::optional<std::string> passcode = CurrentText("PassCode");
+  if (!passcode) return Fail("Cannot get secure print passcode");
+  ScramblePasscode(*passcode);
+  if (!builder.AddAttribute("job-password", "octetString", *passcode, 0) ||
       !builder.AddAttribute("job-password-encryption", "keyword", kPasscodeEncryption, 0))
     return Fail("Cannot create command for secure print");
 }
 
 void DelayedJob(JobTicketBuilder& builder) {
-  int hour, minute, pm;
-  if (!ReadInt("DelayHr", hour) || !ReadInt("DelayMin", minute) || !ReadInt("PrintAmpm", pm))
-    return Fail("Cannot get delay information");
+  const std::optional<int> hour = CurrentInt("DelayHr");
+  const std::optional<int> minute = CurrentInt("DelayMin");
+  const std::optional<int> pm = CurrentInt("PrintAmpm");
+  if (!hour || !minute || !pm) return Fail("Cannot get delay information");
   std::string when;
-  BuildHoldUntilTime(when, hour, minute, pm != 0);
+  BuildHoldUntilTime(when, *hour, *minute, *pm != 0);
   if (!builder.AddAttribute("job-hold-until-time", "dateTime", when, 1))
     return Fail("Cannot create command for delay print");
 }
@@ -72,24 +66,23 @@ void SavedJob(JobTicketBuilder& builder) {
   if (!builder.AddMember(value, "save-context", "keyword", "mailbox"))
     return Fail("OrmelCannot create save-context command");
 
-  int mailbox;
-  if (!ReadInt("STMMailbox", mailbox)) return Fail("OrmelCannot get the Mailbox Number");
-  if (!builder.AddMember(value, "save-location-mailbox-number", "integer", itoa(mailbox)))
+  const std::optional<int> mailbox = CurrentInt("STMMailbox");
+  if (!mailbox) return Fail("OrmelCannot get the Mailbox Number");
+  if (!builder.AddMember(value, "save-location-mailbox-number", "integer", itoa(*mailbox)))
     return Fail("OrmelCannot create save-location-mailbox-number command");
 
-  std::string name;
-  if (!ReadText("SavedFilename", name)) return Fail("OrmelCannot get saved job filename");
-  if (!builder.AddMember(value, "save-name", "name", name))
+  const std::optional<std::string> name = CurrentText("SavedFilename");
+  if (!name) return Fail("OrmelCannot get saved job filename");
+  if (!builder.AddMember(value, "save-name", "name", *name))
     return Fail("OrmelCannot create save-name command");
 
-  int protect;
-  if (!ReadInt("SaveSecureJob", protect)) return Fail("OrmelCannot get saved job secure state");
-  if (protect != 1) return;
-  std::string passcode;
-  if (!ReadText("SecureSavedPassCode", passcode))
-    return Fail("OrmelCannot get secure save passcode");
-  ScramblePasscode(passcode);
-  if (!builder.AddMember(value, "save-password", "octetString", passcode))
+  const std::optional<int> protect = CurrentInt("SaveSecureJob");
+  if (!protect) return Fail("OrmelCannot get saved job secure state");
+  if (*protect != 1) return;
+  std::optional<std::string> passcode = CurrentText("SecureSavedPassCode");
+  if (!passcode) return Fail("OrmelCannot get secure save passcode");
+  ScramblePasscode(*passcode);
+  if (!builder.AddMember(value, "save-password", "octetString", *passcode))
     return Fail("OrmelCannot create passcode command for secure save");
   if (!builder.AddMember(value, "save-password-encryption", "keyword", kPasscodeEncryption))
     return Fail("OrmelCannot create save-password-encryption command");
@@ -140,43 +133,48 @@ bool AddRecipient(JobTicketBuilder& builder, TicketCommand* recipients, const st
     Fail("Cannot create recipient value command for fax job");
     return false;
   }
-  std::string number, name, organization, phone, email, mailbox;
-  if (!ReadText("RecipientListBoxFaxNumber", number)) {
+  const std::optional<std::string> number = CurrentText("RecipientListBoxFaxNumber");
+  if (!number) {
     Fail("Cannot get fax recipient number from dynamic group");
     return false;
   }
   builder.AddMember(value, "destination-uri", "uri",
-                    prefix.empty() ? number : prefix + "-" + number);
-  if (!ReadText("RecipientListBoxName", name)) {
+                    prefix.empty() ? *number : prefix + "-" + *number);
+  const std::optional<std::string> name = CurrentText("RecipientListBoxName");
+  if (!name) {
     Fail("Cannot get fax recipient name from dynamic group");
     return false;
   }
-  builder.AddMember(value, "recipient-name", "name", name);
-  if (!ReadText("RecipientListBoxOrganization", organization)) {
+  builder.AddMember(value, "recipient-name", "name", *name);
+  const std::optional<std::string> organization = CurrentText("RecipientListBoxOrganization");
+  if (!organization) {
     Fail("Cannot get fax recipient orgainization from dynamic group");
     return false;
   }
-  if (!organization.empty())
-    builder.AddMember(value, "recipient-organization", "name", organization);
-  if (!ReadText("RecipientListBoxPhone", phone)) {
+  if (!organization->empty())
+    builder.AddMember(value, "recipient-organization", "name", *organization);
+  const std::optional<std::string> phone = CurrentText("RecipientListBoxPhone");
+  if (!phone) {
     Fail("Cannot get fax recipient phone number from dynamic group");
     return false;
   }
-  if (!phone.empty()) builder.AddMember(value, "recipient-voice-phone-number", "text", phone);
-  if (!ReadText("RecipientListBoxEmail", email)) {
+  if (!phone->empty()) builder.AddMember(value, "recipient-voice-phone-number", "text", *phone);
+  const std::optional<std::string> email = CurrentText("RecipientListBoxEmail");
+  if (!email) {
     Fail("Cannot get fax recipient email from dynamic group");
     return false;
   }
-  if (!email.empty()) {
+  if (!email->empty()) {
     if (TicketCommand* addresses =
             builder.AddMemberCollection(value, "recipient-email-address", "1setOf"))
-      builder.AddMember(addresses, "value", "text", email);
+      builder.AddMember(addresses, "value", "text", *email);
   }
-  if (!ReadText("RecipientListBoxMailbox", mailbox)) {
+  const std::optional<std::string> mailbox = CurrentText("RecipientListBoxMailbox");
+  if (!mailbox) {
     Fail("Cannot get fax recipient mailbox from dynamic group");
     return false;
   }
-  if (!mailbox.empty()) builder.AddMember(value, "recipient-mailbox-number", "integer", mailbox);
+  if (!mailbox->empty()) builder.AddMember(value, "recipient-mailbox-number", "integer", *mailbox);
   return true;
 }
 
@@ -185,23 +183,24 @@ void FaxJob(JobTicketBuilder& builder) {
   if (!fax) return Fail("Cannot create command for fax job");
 
   for (const FaxKeywordSetting& setting : kFaxKeywordSettings) {
-    int value;
-    if (!ReadInt(setting.feature, value)) return Fail(setting.cannotRead);
-    if (value < 0 || value >= static_cast<int>(setting.keywords.size()))
+    const std::optional<int> value = CurrentInt(setting.feature);
+    if (!value) return Fail(setting.cannotRead);
+    if (*value < 0 || *value >= static_cast<int>(setting.keywords.size()))
       return Fail(setting.badValue);
     if (!builder.AddMember(fax, setting.member, "keyword",
-                           setting.keywords[static_cast<std::size_t>(value)]))
+                           setting.keywords[static_cast<std::size_t>(*value)]))
       return Fail(setting.cannotCreate);
   }
 
-  int sendLater;
-  if (!ReadInt("LanFax Send Time", sendLater)) return Fail("Cannot get fax send time");
-  if (sendLater != 0) {
-    int hour, minute, pm;
-    if (!ReadInt("SendAtHr", hour) || !ReadInt("SendAtMin", minute) || !ReadInt("SendAtAmPm", pm))
-      return Fail("Cannot get fax delay information");
+  const std::optional<int> sendLater = CurrentInt("LanFax Send Time");
+  if (!sendLater) return Fail("Cannot get fax send time");
+  if (*sendLater != 0) {
+    const std::optional<int> hour = CurrentInt("SendAtHr");
+    const std::optional<int> minute = CurrentInt("SendAtMin");
+    const std::optional<int> pm = CurrentInt("SendAtAmPm");
+    if (!hour || !minute || !pm) return Fail("Cannot get fax delay information");
     std::string when;
-    BuildHoldUntilTime(when, hour, minute, pm != 0);
+    BuildHoldUntilTime(when, *hour, *minute, *pm != 0);
     if (!builder.AddMember(fax, "job-hold-until-time", "dateTime", when))
       return Fail("Cannot create job-hold-until-time command for fax job");
   }
@@ -209,7 +208,7 @@ void FaxJob(JobTicketBuilder& builder) {
   std::string senders[std::size(kSenderTexts)];
   bool anySender = false;
   for (std::size_t i = 0; i < std::size(kSenderTexts); ++i) {
-    ReadText(kSenderTexts[i].feature, senders[i]);
+    senders[i] = CurrentText(kSenderTexts[i].feature, "");
     anySender = anySender || !senders[i].empty();
   }
   if (anySender) {
@@ -225,12 +224,14 @@ void FaxJob(JobTicketBuilder& builder) {
   if (!recipients) return Fail("Cannot create recipient-col command for fax job");
   DynamicFeatureGroup* group = FetchDynamicFeatureGroup("FaxRecipientListBoxDataGroup");
   if (!group) return Fail("Cannot get fax recipient dynamic group");
-  int usePrefix;
-  if (!ReadInt("LanFax Dialing Prefix", usePrefix))
-    return Fail("Cannot get dialing prefix feature");
+  const std::optional<int> usePrefix = CurrentInt("LanFax Dialing Prefix");
+  if (!usePrefix) return Fail("Cannot get dialing prefix feature");
   std::string prefix;
-  if (usePrefix != 0 && !ReadText("LanFax Dialing Prefix Info", prefix))
-    return Fail("Cannot get dialing prefix info feature");
+  if (*usePrefix != 0) {
+    const std::optional<std::string> info = CurrentText("LanFax Dialing Prefix Info");
+    if (!info) return Fail("Cannot get dialing prefix info feature");
+    prefix = *info;
+  }
 
   for (int i = 0; i < group->RecordCount(); ++i) {
     group->LoadRecord(i);
@@ -240,10 +241,10 @@ void FaxJob(JobTicketBuilder& builder) {
 
 // Print opens the set-up dialog first while the passcode of a secure job, or of a protected saved
 // job, is still to be entered, and while a fax job has no recipient.
-bool SecurePasscodeDue() { return FeatureInt("PromptForPassCode") == 1; }
+bool SecurePasscodeDue() { return CurrentInt("PromptForPassCode", 0) == 1; }
 
 bool SavedPasscodeDue() {
-  return FeatureInt("SaveSecureJob") == 1 && FeatureInt("PromptForSavedPassCode") == 1;
+  return CurrentInt("SaveSecureJob", 0) == 1 && CurrentInt("PromptForSavedPassCode", 0) == 1;
 }
 
 bool FaxRecipientsDue() {
@@ -306,10 +307,9 @@ void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm) {
 }
 
 void WriteJobTypeAttributes(JobTicketBuilder& builder) {
-  int jobType;
-  if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType))
-    return Fail("Cannot get job type value");
-  const JobTypeRow* row = FindJobType(jobType);
+  const std::optional<int> jobType = CurrentInt("JobType");
+  if (!jobType) return Fail("Cannot get job type value");
+  const JobTypeRow* row = FindJobType(*jobType);
   if (!row) return Fail("Invalid job type value");
   row->writeTicket(builder);
 }
@@ -324,12 +324,12 @@ PLUGIN_EXPORT void JobTypePTKTCallback(void*, JobTicketBuilder* builder, void*) 
 
 PLUGIN_EXPORT void JobTypeSetup() {
   plugin::Guarded(__func__, [&] {
-    int jobType;
-    if (!GetFeatureIntValue("JobType", "CurrentIntValue", jobType)) {
+    const std::optional<int> jobType = plugin::CurrentInt("JobType");
+    if (!jobType) {
       plugin::LogFailure("JobTypeSetup", "Cannot get job type value");
       return;
     }
-    const plugin::JobTypeRow* row = plugin::FindJobType(jobType);
+    const plugin::JobTypeRow* row = plugin::FindJobType(*jobType);
     if (row && row->setupDialog) row->setupDialog();
   });
 }
