@@ -7,15 +7,6 @@
 #include <cstring>
 
 namespace imaging {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
-}  // namespace
 
 std::optional<std::string> Parameters::Text(const std::string& name) const {
   for (std::size_t i = 0; list_ && i < list_->count; ++i) {
@@ -25,26 +16,31 @@ std::optional<std::string> Parameters::Text(const std::string& name) const {
   return std::nullopt;
 }
 
-std::optional<double> Parameters::Number(const std::string& name) const {
+// The value without blanks around it; absent when missing or blank.
+std::optional<std::string> Parameters::Trimmed(const std::string& name) const {
   const std::optional<std::string> text = Text(name);
   if (!text) return std::nullopt;
-  const std::string value = Trimmed(*text);
-  if (value.empty()) return std::nullopt;
+  const std::size_t start = text->find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  return text->substr(start, text->find_last_not_of(" \t") - start + 1);
+}
+
+std::optional<double> Parameters::Number(const std::string& name) const {
+  const std::optional<std::string> value = Trimmed(name);
+  if (!value) return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  const double number = std::strtod(value.c_str(), &end);
+  const double number = std::strtod(value->c_str(), &end);
   if (*end || errno || !std::isfinite(number)) return std::nullopt;
   return number;
 }
 
 std::optional<long> Parameters::Integer(const std::string& name) const {
-  const std::optional<std::string> text = Text(name);
-  if (!text) return std::nullopt;
-  const std::string value = Trimmed(*text);
-  if (value.empty()) return std::nullopt;
+  const std::optional<std::string> value = Trimmed(name);
+  if (!value) return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  const long number = std::strtol(value.c_str(), &end, 10);
+  const long number = std::strtol(value->c_str(), &end, 10);
   if (*end || errno) return std::nullopt;
   return number;
 }

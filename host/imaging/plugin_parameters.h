@@ -23,6 +23,8 @@ class Parameters {
   std::optional<long> Integer(const std::string& name) const;
 
  private:
+  std::optional<std::string> Trimmed(const std::string& name) const;
+
   const ImagingParameterList* list_;
 };
 
