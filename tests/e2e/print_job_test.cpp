@@ -286,10 +286,14 @@ TEST_F(PrintJobTest, StandardInputPrintsLikeAFile) {
 
 TEST_F(PrintJobTest, InputsThatNeedAnImagingPluginFailCleanly) {
   WriteFile(dir_.File("note.txt"), "A plain text note.\n");
+  // The plug-in, seen from a folder without the imaging plug-ins beside it.
+  ASSERT_EQ(0, symlink(BuildPath("lib/tessaly/libTessalyR4410.so").c_str(),
+                       dir_.File("libTessalyR4410.so").c_str()));
   std::string output;
-  EXPECT_NE(0, RunCommand(BuildPath("tessaly") + " print --log " + dir_.File("log") + " --queue " +
-                              dir_.File("q") + " --output " + dir_.File("t.prn") + " " +
-                              dir_.File("note.txt"),
+  EXPECT_NE(0, RunCommand("TESSALY_PLUGIN=" + dir_.File("libTessalyR4410.so") + " " +
+                              BuildPath("tessaly") + " print --log " + dir_.File("log") +
+                              " --queue " + dir_.File("q") + " --output " + dir_.File("t.prn") +
+                              " " + dir_.File("note.txt"),
                           &output));
   EXPECT_NE(std::string::npos, output.find("needs an imaging plug-in that is not installed"))
       << output;
