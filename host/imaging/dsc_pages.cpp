@@ -157,7 +157,10 @@ class Scanner {
       inHeaderComments_ = false;
       index_.headerCommentsEnd = start;
     }
-    if (!StartsWith(text, "%%")) return;
+    if (!StartsWith(text, "%%")) {
+      if (inSetup_ && depth_ == 0 && index_.pages.empty()) SetupLine(text);
+      return;
+    }
     if (DataSection(text)) return;
     if (depth_ > 0) {
       if (IsKeyword(text, "%%BeginDocument")) ++depth_;
@@ -186,7 +189,6 @@ class Scanner {
       if (IsKeyword(text, "%%BeginSetup")) inSetup_ = true;
       if (IsKeyword(text, "%%EndSetup")) inSetup_ = false;
     }
-    if (inSetup_ && index_.pages.empty()) SetupLine(text);
   }
 
   // %%BeginBinary: and %%BeginData: announce data whose bytes or lines are not read as lines.
@@ -211,7 +213,7 @@ class Scanner {
   }
 
   void SetupLine(std::string_view text) {
-    if (text.starts_with("%")) return;
+    if (StartsWith(text, "%")) return;
     if (std::optional<PageSize> size = PageSizeRequest(text)) {
       if (!index_.firstSetupPageSize) index_.firstSetupPageSize = size;
       index_.lastSetupPageSize = size;
