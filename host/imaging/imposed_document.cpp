@@ -1,0 +1,267 @@
+// The imposed document's writer and the PostScript procedures that place pages on a sheet.
+#include "host/imaging/imposed_document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace imaging {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+constexpr const char* kNoPagesMessage =
+    "The document has no %%Page comments, so its pages cannot be imposed";
+
+// The procedures every imposed document carries, placed before the document's prolog so that
+// procedures it binds see these page operators and not the device's. Inside a placed page
+// (InPage true) showpage, copypage and erasepage do nothing, setpagedevice is ignored, and the
+// page's default matrix and clip are those of its place on the sheet; outside, each does what
+// the device does. BeginPage and EndPage hold each page in its own save and restore.
+constexpr const char* kProcedures = R"(%%BeginResource: procset TessalyImposition 1 0
+userdict /TessalyImposition 32 dict put
+TessalyImposition begin
+/SetPageDevice systemdict /setpagedevice get def
+/ShowPage systemdict /showpage get def
+/CopyPage systemdict /copypage get def
+/ErasePage systemdict /erasepage get def
+/InitGraphics systemdict /initgraphics get def
+/InitMatrix systemdict /initmatrix get def
+/InitClip systemdict /initclip get def
+/DefaultMatrix systemdict /defaultmatrix get def
+/InPage false def
+/Placement matrix def
+/Matrix matrix def
+/Width 0 def
+/Height 0 def
+/Depth 0 def
+/PageSave null def
+% Clip: the placed page's outline in its own default coordinates, whatever the current ones
+/Clip {
+  matrix currentmatrix //TessalyImposition /Matrix get setmatrix
+  newpath 0 0 moveto //TessalyImposition /Width get 0 rlineto
+  0 //TessalyImposition /Height get rlineto //TessalyImposition /Width get neg 0 rlineto
+  closepath clip newpath setmatrix
+} bind def
+/Guards 8 dict def
+Guards begin
+/showpage { //TessalyImposition /InPage get not { //TessalyImposition /ShowPage get exec } if } bind def
+/copypage { //TessalyImposition /InPage get not { //TessalyImposition /CopyPage get exec } if } bind def
+/erasepage { //TessalyImposition /InPage get not { //TessalyImposition /ErasePage get exec } if } bind def
+/setpagedevice {
+  //TessalyImposition /InPage get { pop } { //TessalyImposition /SetPageDevice get exec } ifelse
+} bind def
+/initmatrix {
+  //TessalyImposition /InPage get
+  { //TessalyImposition /Matrix get setmatrix } { //TessalyImposition /InitMatrix get exec } ifelse
+} bind def
+/initgraphics {
+  //TessalyImposition /InitGraphics get exec
+  //TessalyImposition /InPage get
+  { //TessalyImposition /Matrix get setmatrix //TessalyImposition /Clip get exec } if
+} bind def
+/initclip {
+  //TessalyImposition /InitClip get exec
+  //TessalyImposition /InPage get { //TessalyImposition /Clip get exec } if
+} bind def
+/defaultmatrix {
+  //TessalyImposition /InPage get
+  { //TessalyImposition /Matrix get exch copy } { //TessalyImposition /DefaultMatrix get exec } ifelse
+} bind def
+end
+/Install { userdict begin //TessalyImposition /Guards get { def } forall end } bind def
+% matrix width height BeginPage: a page at its place, in a save of its own
+/BeginPage {
+  //TessalyImposition begin /Height exch def /Width exch def /Placement exch def end
+  count //TessalyImposition exch /Depth exch put
+  //TessalyImposition /PageSave save put
+  //TessalyImposition /InPage true put
+  //TessalyImposition /InitGraphics get exec
+  //TessalyImposition /Placement get concat
+  //TessalyImposition /Matrix matrix currentmatrix put
+  //TessalyImposition /Clip get exec
+  //TessalyImposition /Install get exec
+} bind def
+% EndPage: what the page left on the stack goes, then everything it changed
+/EndPage {
+  count //TessalyImposition /Depth get sub dup 0 gt { { pop } repeat } { pop } ifelse
+  //TessalyImposition /PageSave get restore
+} bind def
+% matrix width height Outline: a thin border round a placed page
+/Outline {
+  gsave //TessalyImposition /InitGraphics get exec
+  3 -1 roll concat
+  newpath 0 0 moveto 1 index 0 rlineto 0 exch rlineto neg 0 rlineto closepath
+  //TessalyImposition /InitMatrix get exec 0.5 setlinewidth 0 setgray stroke grestore
+} bind def
+/EndSheet { //TessalyImposition /ShowPage get exec } bind def
+end
+TessalyImposition /Install get exec
+%%EndResource
+)";
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string MatrixText(const Matrix& m) {
+  return "[" + PostScriptNumber(m.a) + " " + PostScriptNumber(m.b) + " " + PostScriptNumber(m.c) +
+         " " + PostScriptNumber(m.d) + " " + PostScriptNumber(m.e) + " " + PostScriptNumber(m.f) +
+         "]";
+}
+
+}  // namespace
+
+std::string PostScriptNumber(double value) {
+  if (std::abs(value) < 5e-5) return "0";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string number = text;
+  number.erase(number.find_last_not_of('0') + 1);
+  if (number.back() == '.') number.pop_back();
+  return number;
+}
+
+std::string PageDeviceRequest(const std::string& entries) {
+  return "mark { << " + entries + " >> TessalyImposition /SetPageDevice get exec } stopped " +
+         "cleartomark\n";
+}
+
+ImposedDocument::ImposedDocument(const std::string& input, const std::string& output)
+    : outputPath_(output) {
+  {
+    std::ifstream stream(input, std::ios::binary);
+    if (!stream) throw ImpositionError("Cannot open " + input + ": " + ErrorText(errno));
+    std::string error;
+    if (!IndexDscPages(stream, index_, error)) throw ImpositionError(error + " " + input);
+  }
+  if (index_.pages.empty()) throw ImpositionError(kNoPagesMessage);
+  input_ = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input_ < 0) throw ImpositionError("Cannot open " + input + ": " + ErrorText(errno));
+  output_ = open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (output_ < 0) throw ImpositionError("Cannot create " + output + ": " + ErrorText(errno));
+  buffer_.reserve(kBufferSize);
+}
+
+ImposedDocument::~ImposedDocument() {
+  if (input_ >= 0) close(input_);
+  if (output_ >= 0) {
+    close(output_);
+    // An unfinished output is no document.
+    if (!finished_) unlink(outputPath_.c_str());
+  }
+}
+
+void ImposedDocument::WriteHeader(int sheets, PageSize sheet, PageSize pageSize, bool outlines) {
+  pageSize_ = pageSize;
+  outlines_ = outlines;
+  Copy(0, index_.firstLineEnd);
+  Write("%%Pages: " + std::to_string(sheets) + "\n%%BoundingBox: 0 0 " +
+        std::to_string(static_cast<long>(std::ceil(sheet.width))) + " " +
+        std::to_string(static_cast<long>(std::ceil(sheet.height))) + "\n");
+  CopyWithoutDocumentComments(index_.firstLineEnd, index_.headerCommentsEnd);
+  Write(kProcedures);
+  Copy(index_.headerCommentsEnd, index_.pages.front().start);
+}
+
+void ImposedDocument::WriteSheet(const std::vector<PlacedPage>& pages,
+                                 const std::string& pageSetup) {
+  const std::string number = std::to_string(++sheetsWritten_);
+  Write("%%Page: " + number + " " + number + "\n%%BeginPageSetup\n" + pageSetup +
+        "%%EndPageSetup\n");
+  const std::string size =
+      " " + PostScriptNumber(pageSize_.width) + " " + PostScriptNumber(pageSize_.height);
+  for (const PlacedPage& placed : pages) {
+    const DscPage& page = index_.pages.at(static_cast<std::size_t>(placed.page));
+    const std::string where = MatrixText(placed.matrix) + size;
+    Write(where + " TessalyImposition /BeginPage get exec\n");
+    Copy(page.body, page.end);
+    // Only the document's very end can lack a line end.
+    Write(page.end == index_.fileSize ? "\nTessalyImposition /EndPage get exec\n"
+                                      : "TessalyImposition /EndPage get exec\n");
+    if (outlines_) Write(where + " TessalyImposition /Outline get exec\n");
+  }
+  Write("TessalyImposition /EndSheet get exec\n");
+}
+
+void ImposedDocument::Finish() {
+  if (index_.trailerStart == index_.fileSize)
+    Write("%%Trailer\n%%EOF\n");
+  else
+    CopyWithoutDocumentComments(index_.trailerStart, index_.fileSize);
+  Flush();
+  if (close(output_) != 0) {
+    output_ = -1;
+    throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
+  }
+  output_ = -1;
+  finished_ = true;
+}
+
+void ImposedDocument::Write(const std::string& text) {
+  if (buffer_.size() + text.size() > kBufferSize) Flush();
+  buffer_ += text;
+}
+
+void ImposedDocument::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t wrote = write(output_, buffer_.data() + done, buffer_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
+    done += static_cast<std::size_t>(wrote);
+  }
+  buffer_.clear();
+}
+
+void ImposedDocument::Copy(std::uint64_t from, std::uint64_t to) {
+  if (to <= from) return;
+  Flush();
+  auto offset = static_cast<off_t>(from);
+  std::uint64_t left = to - from;
+  // The kernel copies between the files when it can; otherwise a fixed buffer does.
+  while (left > 0 && copyFileRange_) {
+    const ssize_t copied =
+        copy_file_range(input_, &offset, output_, nullptr, static_cast<std::size_t>(left), 0);
+    if (copied > 0) {
+      left -= static_cast<std::uint64_t>(copied);
+    } else if (copied < 0 && errno == EINTR) {
+      continue;
+    } else if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                              errno == EOPNOTSUPP || errno == EBADF)) {
+      copyFileRange_ = false;
+    } else if (copied == 0) {
+      throw ImpositionError("The document changed while it was imposed");
+    } else {
+      throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
+    }
+  }
+  if (left > 0 && copyBuffer_.empty()) copyBuffer_.resize(kBufferSize);
+  while (left > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, copyBuffer_.size()));
+    const ssize_t got = pread(input_, copyBuffer_.data(), want, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ImpositionError("Cannot read the document: " + ErrorText(errno));
+    if (got == 0) throw ImpositionError("The document changed while it was imposed");
+    buffer_.assign(copyBuffer_.data(), static_cast<std::size_t>(got));
+    Flush();
+    offset += got;
+    left -= static_cast<std::uint64_t>(got);
+  }
+}
+
+void ImposedDocument::CopyWithoutDocumentComments(std::uint64_t from, std::uint64_t to) {
+  std::uint64_t at = from;
+  for (const ByteRange& left : index_.documentComments) {
+    if (left.offset < at || left.end() > to) continue;
+    Copy(at, left.offset);
+    at = left.end();
+  }
+  Copy(at, to);
+}
+
+}  // namespace imaging
