@@ -210,6 +210,19 @@ TEST_F(ImpositionPrintTest, AnImposedDocumentFittedToAnotherPaperStillPrints) {
             Describe(Sheets(Print(dir_.File("ten.ps"), "-s PageLayout=1 --page-size A4"), true)));
 }
 
+TEST_F(ImpositionPrintTest, APdfIsConvertedThenImposed) {
+  WriteFile(dir_.File("ten.ps"), NumberedDocument(10));
+  std::string said;
+  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pdfwrite -sOutputFile=" +
+                              dir_.File("ten.pdf") + " " + dir_.File("ten.ps"),
+                          &said))
+      << said;
+  EXPECT_EQ(Describe({{"P1", "P2", "P3", "P4"}, {"P5", "P6", "P7", "P8"}, {"P9", "P10"}}),
+            Describe(Sheets(Print(dir_.File("ten.pdf"), "-s NUpSetting=NUp4"), false)));
+  EXPECT_EQ(Describe({{"P1"}, {"P2"}, {"P10", "P3"}, {"P4", "P9"}, {"P8", "P5"}, {"P6", "P7"}}),
+            Describe(Sheets(Print(dir_.File("ten.pdf"), "-s PageLayout=LayoutBooklet"), true)));
+}
+
 TEST_F(ImpositionPrintTest, ADocumentWithoutPageCommentsFailsWithOneLineAndNoJob) {
   WriteFile(dir_.File("plain.ps"),
             "%!PS\n/Helvetica findfont 20 scalefont setfont 72 72 moveto (one) show showpage\n"
