@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace imaging {
@@ -99,10 +100,19 @@ class Scanner {
         EndLine();
         continue;
       }
-      std::size_t end = at;
-      while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
-      if (line_.size() < kKeptLineSize)
-        line_.append(data + at, std::min(end - at, kKeptLineSize - line_.size()));
+      // The line's end: the first LF, or a CR before it (searched with memchr, which reads
+      // many bytes at a time).
+      const void* feed = std::memchr(data + at, '\n', size - at);
+      const std::size_t limit =
+          feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - data) : size;
+      const void* ret = std::memchr(data + at, '\r', limit - at);
+      const std::size_t end =
+          ret ? static_cast<std::size_t>(static_cast<const char*>(ret) - data) : limit;
+      // Once the pages begin only comment lines are read for their text; of any other line
+      // its first byte says enough. Before them the set-up's lines are read for /PageSize.
+      const bool comment = !line_.empty() ? line_.front() == '%' : (end > at && data[at] == '%');
+      const std::size_t keep = comment || index_.pages.empty() ? kKeptLineSize : 1;
+      if (line_.size() < keep) line_.append(data + at, std::min(end - at, keep - line_.size()));
       offset_ += end - at;
       if (end == size) break;
       ++offset_;

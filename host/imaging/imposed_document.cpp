@@ -13,7 +13,9 @@
 namespace imaging {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = 1024 * 1024;
+// Ranges at least this long are copied by the kernel, not through the buffer.
+constexpr std::uint64_t kKernelCopyMinimum = 1024 * 1024;
 
 constexpr const char* kNoPagesMessage =
     "The document has no %%Page comments, so its pages cannot be imposed";
@@ -219,10 +221,13 @@ void ImposedDocument::Flush() {
 
 void ImposedDocument::Copy(std::uint64_t from, std::uint64_t to) {
   if (to <= from) return;
+  // Pages are mostly small: they are read into the output buffer with the texts around them,
+  // so a sheet costs a few large writes rather than a system call a page. Long ranges go
+  // through the kernel's copy between the files when it has one.
+  if (to - from < kKernelCopyMinimum || !copyFileRange_) return CopyThroughBuffer(from, to);
   Flush();
   auto offset = static_cast<off_t>(from);
   std::uint64_t left = to - from;
-  // The kernel copies between the files when it can; otherwise a fixed buffer does.
   while (left > 0 && copyFileRange_) {
     const ssize_t copied =
         copy_file_range(input_, &offset, output_, nullptr, static_cast<std::size_t>(left), 0);
@@ -239,18 +244,22 @@ void ImposedDocument::Copy(std::uint64_t from, std::uint64_t to) {
       throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
     }
   }
-  if (left > 0 && copyBuffer_.empty()) copyBuffer_.resize(kBufferSize);
-  while (left > 0) {
+  CopyThroughBuffer(static_cast<std::uint64_t>(offset), to);
+}
+
+void ImposedDocument::CopyThroughBuffer(std::uint64_t from, std::uint64_t to) {
+  while (from < to) {
+    if (buffer_.size() >= kBufferSize) Flush();
+    const std::size_t held = buffer_.size();
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(left, copyBuffer_.size()));
-    const ssize_t got = pread(input_, copyBuffer_.data(), want, offset);
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kBufferSize - held));
+    buffer_.resize(held + want);
+    const ssize_t got = pread(input_, buffer_.data() + held, want, static_cast<off_t>(from));
+    buffer_.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw ImpositionError("Cannot read the document: " + ErrorText(errno));
     if (got == 0) throw ImpositionError("The document changed while it was imposed");
-    buffer_.assign(copyBuffer_.data(), static_cast<std::size_t>(got));
-    Flush();
-    offset += got;
-    left -= static_cast<std::uint64_t>(got);
+    from += static_cast<std::uint64_t>(got);
   }
 }
 

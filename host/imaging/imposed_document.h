@@ -54,6 +54,7 @@ class ImposedDocument {
   void Write(const std::string& text);
   void Flush();
   void Copy(std::uint64_t from, std::uint64_t to);
+  void CopyThroughBuffer(std::uint64_t from, std::uint64_t to);
   // Copies [from, to) without the whole-document comments.
   void CopyWithoutDocumentComments(std::uint64_t from, std::uint64_t to);
 
@@ -62,7 +63,6 @@ class ImposedDocument {
   int input_ = -1;
   int output_ = -1;
   std::string buffer_;
-  std::vector<char> copyBuffer_;
   bool copyFileRange_ = true;
   bool finished_ = false;
   int sheetsWritten_ = 0;
