@@ -166,6 +166,10 @@ bool CheckInputFile(const std::string& path, const std::string& name, std::strin
     error = "cannot print " + name + ": not a regular file; print it from standard input (-)";
     return false;
   }
+  if (info.st_size == 0) {
+    error = "the document is empty: " + name + " holds nothing to print";
+    return false;
+  }
   return true;
 }
 

@@ -196,12 +196,17 @@ TEST(TessalyCommandTest, AReadyDeviceJobPrintsUnchanged) {
 TEST(TessalyCommandTest, AnInputThatCannotBePrintedFailsWithOneLineAndNoJobFile) {
   TempDir dir;
   WriteFile(dir.File("empty.ps"), "");
+  WriteFile(dir.File("program.bin"), std::string("\x7f"
+                                                 "ELF\x02\x01\x01\0\0\0",
+                                                 10));
   struct Case {
     std::string input;
     std::string message;
   };
   const Case cases[] = {
       {dir.File("empty.ps"),
+       "tessaly: the document is empty: " + dir.File("empty.ps") + " holds nothing to print\n"},
+      {dir.File("program.bin"),
        "tessaly: InitializeProductPlugin() - Cannot process this type of file\n"},
       {"/dev/null",
        "tessaly: cannot print /dev/null: not a regular file; print it from standard input (-)\n"},
