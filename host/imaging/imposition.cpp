@@ -126,16 +126,32 @@ PageSize SourcePageSize(const DscIndex& index, PageSize fallback) {
   return fallback;
 }
 
+namespace {
+
+struct Sizes {
+  PageSize sheet;
+  PageSize page;
+  UprightPage upright;
+};
+
+// The sheet is the one the settings ask for, else the driver's paper from the set-up, else the
+// document's own; the page is the document's size, read in the orientation asked for.
+Sizes SheetAndPage(const DscIndex& index, const std::optional<PageSize>& chosen, long orientation) {
+  const PageSize sheet = chosen                    ? *chosen
+                         : index.lastSetupPageSize ? *index.lastSetupPageSize
+                                                   : SourcePageSize(index, kLetter);
+  const PageSize page = SourcePageSize(index, sheet);
+  return {sheet, page, ReadingPage(page, orientation, index.landscape)};
+}
+
+}  // namespace
+
 std::string ImposeNUp(const NUpSettings& settings, const std::string& input,
                       const std::string& output) {
   try {
     ImposedDocument document(input, output);
     const DscIndex& index = document.index();
-    const PageSize sheet = settings.sheet            ? *settings.sheet
-                           : index.lastSetupPageSize ? *index.lastSetupPageSize
-                                                     : SourcePageSize(index, kLetter);
-    const PageSize page = SourcePageSize(index, sheet);
-    const UprightPage upright = ReadingPage(page, settings.orientation, index.landscape);
+    const auto [sheet, page, upright] = SheetAndPage(index, settings.sheet, settings.orientation);
     const std::optional<NUpLayout> layout =
         LayoutNUp(settings.pagesPerSheet, sheet, settings.marginX, settings.marginY, upright);
     if (!layout)
@@ -165,11 +181,8 @@ std::string ImposeBooklet(const BookletSettings& settings, const std::string& in
   try {
     ImposedDocument document(input, output);
     const DscIndex& index = document.index();
-    const PageSize sheet = settings.newSheet         ? *settings.newSheet
-                           : index.lastSetupPageSize ? *index.lastSetupPageSize
-                                                     : SourcePageSize(index, kLetter);
-    const PageSize page = SourcePageSize(index, sheet);
-    const UprightPage upright = ReadingPage(page, settings.orientation, index.landscape);
+    const auto [sheet, page, upright] =
+        SheetAndPage(index, settings.newSheet, settings.orientation);
     const int padded = BookletPaddedCount(document.pageCount());
     BookletGeometry geometry{sheet, 0, 0, settings.gutter, settings.creep, padded / 4};
     // Edge-to-edge pages fill the spread; otherwise they keep the placement margins clear.
