@@ -64,12 +64,6 @@ std::string LastMessage(const std::vector<host::PopupRecord>& popups) {
   return popups.empty() ? std::string("refused by the dialog") : popups.back().message;
 }
 
-void Show(const std::vector<host::PopupRecord>& popups) {
-  for (const host::PopupRecord& popup : popups)
-    std::fprintf(stderr, "%s%s%s: %s\n", popup.kind.c_str(), popup.caption.empty() ? "" : " - ",
-                 popup.caption.c_str(), popup.message.c_str());
-}
-
 // ---- the custom paper size ----
 
 struct SizeUnit {
@@ -143,7 +137,7 @@ bool ConfirmCustomSize(const std::vector<std::string>& given, std::string& error
             " It takes: " + OneLine(Property(unit.rangeFeature, "CurrentTextValue"));
     return false;
   }
-  Show(popups);
+  for (const host::PopupRecord& popup : popups) host::EchoPopup(popup);
   // Hundredths given as such stay exactly as given, in the order the dialog put the sides.
   if (dimensionsGiven) {
     Assign(kDimensions[0], "CurrentIntValue", std::to_string(std::min(x, y)));

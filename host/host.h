@@ -82,6 +82,8 @@ void QueuePopupAnswer(bool yes);
 // Whether pop-ups are also printed to standard error (the default).
 void SetPopupEcho(bool echo);
 std::vector<PopupRecord> TakePopups();
+// Prints a pop-up on standard error as echoed pop-ups are: "KIND - CAPTION: MESSAGE".
+void EchoPopup(const PopupRecord& popup);
 
 // ---- process end, clock and user ----
 

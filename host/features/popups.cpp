@@ -24,6 +24,11 @@ PopupState& State() {
 void QueuePopupAnswer(bool yes) { State().answers.push_back(yes); }
 void SetPopupEcho(bool echo) { State().echo = echo; }
 
+void EchoPopup(const PopupRecord& popup) {
+  std::fprintf(stderr, "%s%s%s: %s\n", popup.kind.c_str(), popup.caption.empty() ? "" : " - ",
+               popup.caption.c_str(), popup.message.c_str());
+}
+
 std::vector<PopupRecord> TakePopups() {
   std::vector<PopupRecord> shown;
   shown.swap(State().shown);
@@ -37,10 +42,7 @@ void RequestPopupDialog(const std::string& kind, const UnicodeString& message,
   host::PopupState& state = host::State();
   std::string title = caption ? caption->str() : std::string();
   state.shown.push_back({kind, title, message.str()});
-  if (state.echo) {
-    std::fprintf(stderr, "%s%s%s: %s\n", kind.c_str(), title.empty() ? "" : " - ", title.c_str(),
-                 message.c_str());
-  }
+  if (state.echo) host::EchoPopup(state.shown.back());
   if (kind == "Question") {
     bool yes = false;
     if (!state.answers.empty()) {
