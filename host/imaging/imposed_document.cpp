@@ -2,8 +2,10 @@
 #include "host/imaging/imposed_document.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +15,8 @@
 namespace imaging {
 namespace {
 
-constexpr std::size_t kBufferSize = 1024 * 1024;
+constexpr std::size_t kTextsSize = 256 * 1024;
+constexpr std::size_t kMaxPending = IOV_MAX;
 // Ranges at least this long are copied by the kernel, not through the buffer.
 constexpr std::uint64_t kKernelCopyMinimum = 1024 * 1024;
 
@@ -145,7 +148,9 @@ ImposedDocument::ImposedDocument(const std::string& input, const std::string& ou
   if (input_ < 0) throw ImpositionError("Cannot open " + input + ": " + ErrorText(errno));
   output_ = open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (output_ < 0) throw ImpositionError("Cannot create " + output + ": " + ErrorText(errno));
-  buffer_.reserve(kBufferSize);
+  reader_ = std::make_unique<WindowReader>(input_, index_.fileSize);
+  texts_.reserve(kTextsSize);
+  pending_.reserve(kMaxPending);
 }
 
 ImposedDocument::~ImposedDocument() {
@@ -204,27 +209,55 @@ void ImposedDocument::Finish() {
 }
 
 void ImposedDocument::Write(const std::string& text) {
-  if (buffer_.size() + text.size() > kBufferSize) Flush();
-  buffer_ += text;
+  if (text.size() > texts_.capacity() - texts_.size()) Flush();
+  if (text.size() > texts_.capacity()) {
+    Queue(text.data(), text.size());
+    return Flush();
+  }
+  const std::size_t at = texts_.size();
+  texts_ += text;
+  Queue(texts_.data() + at, text.size());
+}
+
+void ImposedDocument::Queue(const char* bytes, std::size_t length) {
+  if (length == 0) return;
+  if (!pending_.empty()) {
+    iovec& last = pending_.back();
+    if (static_cast<const char*>(last.iov_base) + last.iov_len == bytes) {
+      last.iov_len += length;
+      return;
+    }
+  }
+  if (pending_.size() == kMaxPending) Flush();
+  pending_.push_back({const_cast<char*>(bytes), length});
 }
 
 void ImposedDocument::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t wrote = write(output_, buffer_.data() + done, buffer_.size() - done);
+  std::size_t first = 0;
+  while (first < pending_.size()) {
+    const int count = static_cast<int>(pending_.size() - first);
+    const ssize_t wrote = writev(output_, pending_.data() + first, count);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
-    done += static_cast<std::size_t>(wrote);
+    // A short write: skip what went out and go on with the rest.
+    auto left = static_cast<std::size_t>(wrote);
+    while (first < pending_.size() && left >= pending_[first].iov_len)
+      left -= pending_[first++].iov_len;
+    if (left > 0) {
+      pending_[first].iov_base = static_cast<char*>(pending_[first].iov_base) + left;
+      pending_[first].iov_len -= left;
+    }
   }
-  buffer_.clear();
+  pending_.clear();
+  texts_.clear();
 }
 
 void ImposedDocument::Copy(std::uint64_t from, std::uint64_t to) {
   if (to <= from) return;
-  // Pages are mostly small: they are read into the output buffer with the texts around them,
-  // so a sheet costs a few large writes rather than a system call a page. Long ranges go
-  // through the kernel's copy between the files when it has one.
-  if (to - from < kKernelCopyMinimum || !copyFileRange_) return CopyThroughBuffer(from, to);
+  // Pages are mostly small: they go out from the reader's windows with the texts around them,
+  // so a sheet costs a part of one large write. Long ranges go through the kernel's copy
+  // between the files when it has one.
+  if (to - from < kKernelCopyMinimum || !copyFileRange_) return CopyThroughWindows(from, to);
   Flush();
   auto offset = static_cast<off_t>(from);
   std::uint64_t left = to - from;
@@ -244,22 +277,20 @@ void ImposedDocument::Copy(std::uint64_t from, std::uint64_t to) {
       throw ImpositionError("Cannot write " + outputPath_ + ": " + ErrorText(errno));
     }
   }
-  CopyThroughBuffer(static_cast<std::uint64_t>(offset), to);
+  CopyThroughWindows(static_cast<std::uint64_t>(offset), to);
 }
 
-void ImposedDocument::CopyThroughBuffer(std::uint64_t from, std::uint64_t to) {
+void ImposedDocument::CopyThroughWindows(std::uint64_t from, std::uint64_t to) {
   while (from < to) {
-    if (buffer_.size() >= kBufferSize) Flush();
-    const std::size_t held = buffer_.size();
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kBufferSize - held));
-    buffer_.resize(held + want);
-    const ssize_t got = pread(input_, buffer_.data() + held, want, static_cast<off_t>(from));
-    buffer_.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ImpositionError("Cannot read the document: " + ErrorText(errno));
-    if (got == 0) throw ImpositionError("The document changed while it was imposed");
-    from += static_cast<std::uint64_t>(got);
+    const auto length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - from, WindowReader::kMaxRange));
+    // Refilling a window would move bytes that queued output still points at.
+    if (!reader_->Holds(from, length)) Flush();
+    std::string error;
+    const std::optional<std::string_view> bytes = reader_->Read(from, length, error);
+    if (!bytes) throw ImpositionError(error);
+    Queue(bytes->data(), bytes->size());
+    from += length;
   }
 }
 

@@ -3,12 +3,16 @@
 // the document.
 #pragma once
 
+#include <sys/uio.h>
+
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/imaging/dsc_pages.h"
 #include "host/imaging/imposition_layout.h"
+#include "host/imaging/window_reader.h"
 
 namespace imaging {
 
@@ -52,9 +56,10 @@ class ImposedDocument {
 
  private:
   void Write(const std::string& text);
+  void Queue(const char* bytes, std::size_t length);
   void Flush();
   void Copy(std::uint64_t from, std::uint64_t to);
-  void CopyThroughBuffer(std::uint64_t from, std::uint64_t to);
+  void CopyThroughWindows(std::uint64_t from, std::uint64_t to);
   // Copies [from, to) without the whole-document comments.
   void CopyWithoutDocumentComments(std::uint64_t from, std::uint64_t to);
 
@@ -62,7 +67,11 @@ class ImposedDocument {
   std::string outputPath_;
   int input_ = -1;
   int output_ = -1;
-  std::string buffer_;
+  std::unique_ptr<WindowReader> reader_;
+  // The output goes out in few writes: texts are kept in `texts_` (never grown past its first
+  // capacity, so what `pending_` points at stays put) and pages in the reader's windows.
+  std::string texts_;
+  std::vector<iovec> pending_;
   bool copyFileRange_ = true;
   bool finished_ = false;
   int sheetsWritten_ = 0;
