@@ -10,7 +10,6 @@
 namespace imaging {
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
 // Only this much of a line is kept: every comment the index reads fits in it.
 constexpr std::size_t kKeptLineSize = 4096;
 
@@ -100,6 +99,7 @@ class Scanner {
         EndLine();
         continue;
       }
+      if (SkipToComment(data, size, at)) continue;
       // The line's end: the first LF, or a CR before it (searched with memchr, which reads
       // many bytes at a time).
       const void* feed = std::memchr(data + at, '\n', size - at);
@@ -133,6 +133,39 @@ class Scanner {
   }
 
  private:
+  // Inside the pages only comment lines say anything, and most lines are no comment: from the
+  // start of a line that is none, the next line that starts with "%" is searched for (memchr
+  // again), and the lines in between are passed over whole. A line still in the making, a
+  // data section counted in lines, or the last part of a line at the buffer's end is read line
+  // by line. A CR ending one buffer and an LF starting the next then make an empty line more,
+  // which says nothing.
+  bool SkipToComment(const char* data, std::size_t size, std::size_t& at) {
+    if (index_.pages.empty() || skipLines_ > 0 || !line_.empty() || offset_ != lineStart_ ||
+        data[at] == '%')
+      return false;
+    std::size_t from = at + 1;
+    while (const void* found = std::memchr(data + from, '%', size - from)) {
+      const auto percent = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+      if (data[percent - 1] == '\n' || data[percent - 1] == '\r') {
+        offset_ += percent - at;
+        lineStart_ = offset_;
+        at = percent;
+        return true;
+      }
+      from = percent + 1;
+    }
+    // None in this buffer: every whole line left in it is passed over.
+    const void* feed = memrchr(data + at, '\n', size - at);
+    const void* ret = memrchr(data + at, '\r', size - at);
+    const char* last = std::max(static_cast<const char*>(feed), static_cast<const char*>(ret));
+    if (!last) return false;
+    const auto next = static_cast<std::size_t>(last - data) + 1;
+    offset_ += next - at;
+    lineStart_ = offset_;
+    at = next;
+    return true;
+  }
+
   void EndLine() {
     Line(lineStart_, offset_, line_);
     lineStart_ = offset_;
@@ -280,7 +313,7 @@ class Scanner {
 
 bool IndexDscPages(std::istream& input, DscIndex& index, std::string& error) {
   Scanner scanner(index);
-  std::vector<char> buffer(kReadSize);
+  std::vector<char> buffer(kDscReadSize);
   while (input) {
     input.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const std::streamsize got = input.gcount();

@@ -53,6 +53,9 @@ struct DscIndex {
   std::optional<PageSize> lastSetupPageSize;
 };
 
+// The index reads its input in pieces of this size.
+constexpr std::size_t kDscReadSize = 1024 * 1024;
+
 // Indexes `input`. Fails only when the stream cannot be read; a document without pages gives an
 // index with no pages.
 bool IndexDscPages(std::istream& input, DscIndex& index, std::string& error);

@@ -92,15 +92,43 @@ TEST(DscPagesTest, CrLfAndCrLineEndsCutPagesAlike) {
 }
 
 TEST(DscPagesTest, ACrLfSplitAcrossTheReadBufferIsOneLineEnd) {
-  // The CR is the last byte of the first 64 KB read, its LF the first of the next.
+  // The CR is the last byte of the first read, its LF the first of the next.
+  const std::size_t read = imaging::kDscReadSize;
   std::string document = "%!PS-Adobe-3.0\r\n%%EndComments\r\n%%Page: 1 1\r\n%";
-  document += std::string(64 * 1024 - 1 - document.size(), 'x');
+  document += std::string(read - 1 - document.size(), 'x');
   document += "\r\n%%Page: 2 2\r\ntwo\r\n";
-  ASSERT_EQ('\r', document[64 * 1024 - 1]);
+  ASSERT_EQ('\r', document[read - 1]);
   const DscIndex index = Index(document);
   ASSERT_EQ(2u, index.pages.size());
-  EXPECT_EQ(64u * 1024 + 1, index.pages[1].start);
+  EXPECT_EQ(read + 1, index.pages[1].start);
   EXPECT_EQ("two\r\n", Cut(document, index.pages[1].body, index.pages[1].end));
+}
+
+// Inside the pages, lines that are no comment are passed over in bulk. Whatever the line end and
+// wherever the read buffer ends (in a line, on a CR, between CR and LF, just before a comment),
+// every %%Page line is found where it starts, and a "%" inside a line starts nothing.
+TEST(DscPagesTest, PagesAreFoundWhereverTheReadBufferEnds) {
+  const std::size_t read = imaging::kDscReadSize;
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    // Page 2 starts a few bytes around the end of the first read.
+    for (std::size_t shift = 0; shift < 6; ++shift) {
+      std::string document = "%!PS-Adobe-3.0" + end + "%%EndComments" + end + "%%Page: 1 1" + end;
+      const std::string line = "72 720 moveto (50% off) show" + end;
+      while (document.size() + line.size() + 8 < read - shift) document += line;
+      document += std::string(read - shift - document.size() - end.size(), 'x') + end;
+      const std::size_t second = document.size();
+      document += "%%Page: 2 2" + end + line + "%%Page: 3 3" + end + "x" + end + "%%EOF" + end;
+      SCOPED_TRACE("line end " + std::to_string(end.size()) + " bytes, shift " +
+                   std::to_string(shift));
+      const DscIndex index = Index(document);
+      ASSERT_EQ(3u, index.pages.size());
+      EXPECT_EQ(second, index.pages[0].end);
+      EXPECT_EQ(second, index.pages[1].start);
+      EXPECT_EQ(line, Cut(document, index.pages[1].body, index.pages[1].end));
+      EXPECT_EQ("x" + end, Cut(document, index.pages[2].body, index.pages[2].end));
+      EXPECT_EQ("%%EOF" + end, Cut(document, index.trailerStart, index.fileSize));
+    }
+  }
 }
 
 TEST(DscPagesTest, ALastPageWithoutTrailerOrFinalLineEndRunsToTheEnd) {
