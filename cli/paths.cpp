@@ -85,6 +85,14 @@ std::string DefaultLogFile() {
   return XdgDirectory("XDG_STATE_HOME", ".local/state") + "/tessaly/tessaly.log";
 }
 
+std::string UserDataDirectory() {
+  return XdgDirectory("XDG_DATA_HOME", ".local/share") + "/tessaly";
+}
+
+std::string PersonalPhonebookPath(const std::string& login) {
+  return UserDataDirectory() + "/db/phonebook/user/" + login + ".db";
+}
+
 bool MakeDirectories(const std::string& path, std::string& error) {
   std::string partial;
   std::size_t start = 0;

@@ -23,6 +23,14 @@ std::string DefaultQueueDirectory();
 // $XDG_STATE_HOME/tessaly/tessaly.log, or ~/.local/state/tessaly/tessaly.log.
 std::string DefaultLogFile();
 
+// The user's data folder for the driver, $XDG_DATA_HOME/tessaly or ~/.local/share/tessaly: the
+// plug-in's "ExecutablePath", under which it keeps the personal fax phonebook, so that each
+// user's phonebook is their own whoever installed the driver.
+std::string UserDataDirectory();
+// The personal phonebook the plug-in opens for `login`:
+// UserDataDirectory()/db/phonebook/user/LOGIN.db.
+std::string PersonalPhonebookPath(const std::string& login);
+
 // Creates `path` and its parents; false with `error` when it cannot.
 bool MakeDirectories(const std::string& path, std::string& error);
 // `path` made absolute against `base` (unchanged when it is "-", a URI or already absolute).

@@ -65,7 +65,12 @@ bool Session::Start(const LogOptions& log, std::string& error) {
 
   std::string user;
   if (GetCurrentUserName(user, false, true)) arguments_["UserName"] = user;
-  arguments_["ExecutablePath"] = paths_.prefix;
+  // The plug-in keeps per-user files (the personal phonebook) under "ExecutablePath": the
+  // user's data folder, not the installation, which other users may not write.
+  arguments_["ExecutablePath"] = UserDataDirectory();
+  // Characters left out of a fax number when recipients are compared: the spacing and
+  // punctuation people type into numbers. The number itself is sent as typed.
+  arguments_["FaxNumberCleanseString"] = " -().";
   return true;
 }
 
