@@ -198,11 +198,13 @@ TEST(MakeFaxCoverSheetTest, FillsEachParameterFromItsSetting) {
          c.customText = "All of Sales (Berlin)";
        },
        "/RecipientName", "/RecipientName    [(All of Sales \\(Berlin\\))]"},
+      // 19 and 18 characters make exactly 42 before their escapes: still one line.
       {"NamesEscapedAfterWrapping",
        [](CoverSheetContent& c) {
-         c.recipientNames = {Repeat('a', 17) + "(x)", "B\\b"};
+         c.recipientNames = {"(x)" + Repeat('a', 16), "B\\" + Repeat('b', 16)};
        },
-       "/RecipientName", "/RecipientName    [(" + Repeat('a', 17) + "\\(x\\), B\\\\b)]"},
+       "/RecipientName",
+       "/RecipientName    [(\\(x\\)" + Repeat('a', 16) + ", B\\\\" + Repeat('b', 16) + ")]"},
       {"LengthsCountCharacters",
        [&](CoverSheetContent& c) {
          c.recipientNames = {u19, u19.substr(2)};
