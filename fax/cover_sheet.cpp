@@ -290,7 +290,7 @@ std::optional<std::string> MakeFaxCoverSheet(const CoverSheetContent& content) {
 bool GenerateFaxCoverSheet() {
   PDLWriter* writer = State().writer;
   if (!writer) {
-    Fail("The plug-in is not bound to the host");
+    Fail("Cannot get the job writer");
     return false;
   }
   const std::optional<CoverSheetContent> content = ReadContent();

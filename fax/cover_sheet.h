@@ -34,12 +34,12 @@ struct CoverSheetContent {
 // The cover page's PostScript, or nothing for a recipient display other than 0, 1 and 2.
 std::optional<std::string> MakeFaxCoverSheet(const CoverSheetContent& content);
 
-// The recipient names as the page lists them: lines of at most 42 characters counting the
-// parentheses each is printed in, the names separated by ", ", a line that continues on the next
-// ending with ", ". At most five lines: when the names run past the fifth, it ends in ",..." and
-// the rest are left out. A name too long for a line of its own still gets one (the page's clip
-// keeps it inside the margins). Names are ISO Latin-1, one byte a character; the lines are raw
-// text, without parentheses or escapes.
+// The recipient names as the page lists them, separated by ", ". A name goes to a new line when
+// the line printed so far ("(" and its text), the name and the two characters after it would
+// pass 42; the line it leaves keeps its ", ". At most five lines: when the names run past the
+// fifth, it ends in ",..." and the rest are left out. A name too long for a line of its own still
+// gets one (the page's clip keeps it inside the margins). Names are ISO Latin-1, one byte a
+// character; the lines are raw text, without parentheses or escapes.
 std::vector<std::string> RecipientLines(const std::vector<std::string>& latin1Names);
 
 // UTF-8 as ISO Latin-1: a character beyond Latin-1 becomes "?", and a byte that is not part of
