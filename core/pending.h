@@ -10,7 +10,6 @@ void NotBuiltYet(const char* routine);
 // fax/
 bool InitializeFaxComponent();
 void ShowLanFaxWindow();
-void GenerateFaxCoverSheet();
 // device/
 void SetMainWindowLabels();
 void RefreshBiDiData();

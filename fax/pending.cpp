@@ -8,6 +8,5 @@ bool InitializeFaxComponent() {
   return true;
 }
 void ShowLanFaxWindow() { NotBuiltYet("ShowLanFaxWindow"); }
-void GenerateFaxCoverSheet() { NotBuiltYet("GenerateFaxCoverSheet"); }
 
 }  // namespace pending
