@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 
 #include "tests/support/plugin_fixture.h"
@@ -72,6 +73,62 @@ TEST_F(FaxPrintTest, RecipientsGivenOnTheCommandLineReachTheTicket) {
     ASSERT_NE(std::string::npos, at) << text << " missing or out of order in\n" << ticket;
     ++at;
   }
+}
+
+// Today's date as the cover sheet prints it.
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m/%d/%Y", &local);
+  return text;
+}
+
+TEST_F(FaxPrintTest, ACoverSheetPrintsTheRecipientsNoteAndDateBeforeTheDocument) {
+  std::string output;
+  const std::string before = Today();
+  ASSERT_EQ(0, Print("--fax-to '555-12 34,Ann (QA)' --fax-to '555 99,Bob\\' "
+                     "-s 'LanFax Cover Sheet Option=1' "
+                     "-s \"LanFax Cover Sheet Notes=$(printf 'Call me :)\\nSecond (line')\"",
+                     output))
+      << output << ReadFile(dir_.File("log"));
+  const std::string after = Today();
+  const std::string job = ReadFile(Job());
+  const std::string start = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
+  const std::size_t body = job.find(start);
+  ASSERT_NE(std::string::npos, body);
+  WriteFile(dir_.File("body.ps"), job.substr(body + start.size()));
+  WriteFile(dir_.File("ticket.xml"), Ticket());
+  EXPECT_EQ(0, RunCommand("xmllint --noout --dtdvalid " + DataPath("otif-v02076.dtd") + " " +
+                              dir_.File("ticket.xml"),
+                          &output))
+      << output;
+  for (const char* name : {">Ann (QA)<", ">Bob\\<"})
+    EXPECT_NE(std::string::npos, Ticket().find(name)) << name;
+
+  // One page more than the document, and Ghostscript reads it all without an error.
+  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
+                              dir_.File("body.ps") + " -c 'currentpagedevice /PageCount get =='",
+                          &output))
+      << output;
+  EXPECT_EQ(2, std::atoi(output.c_str())) << output;
+  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -dFirstPage=1 "
+                          "-dLastPage=1 -o - " +
+                              dir_.File("body.ps"),
+                          &output))
+      << output;
+  for (const std::string text :
+       {"Fax Cover Sheet", "Ann (QA), Bob\\", "Call me :)", "Second (line"})
+    EXPECT_NE(std::string::npos, output.find(text)) << text << " not on the cover:\n" << output;
+  EXPECT_TRUE(output.find(before) != std::string::npos || output.find(after) != std::string::npos)
+      << "no date " << before << " on the cover:\n"
+      << output;
+  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -dFirstPage=2 "
+                          "-dLastPage=2 -o - " +
+                              dir_.File("body.ps"),
+                          &output));
+  EXPECT_NE(std::string::npos, output.find("Document page")) << output;
 }
 
 TEST_F(FaxPrintTest, AFaxWithoutRecipientsOrWithMalformedOnesIsRefusedWithoutAJob) {
