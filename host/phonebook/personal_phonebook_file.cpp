@@ -70,7 +70,10 @@ bool PreparePersonalPhonebook(const std::string& path, std::string& error) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  return CheckOwnPhonebookFile(path, error) == PhonebookFile::kOwn;
+  PhonebookFile file = CheckOwnPhonebookFile(path, error);
+  // Removed again between the two opens: nothing of ours to vouch for.
+  if (file == PhonebookFile::kMissing) error = "cannot create " + path + ": it vanished meanwhile";
+  return file == PhonebookFile::kOwn;
 }
 
 PhonebookFile CheckOwnPhonebookFile(const std::string& path, std::string& error) {
