@@ -18,6 +18,7 @@
 
 #include "cli/dialog_checks.h"
 #include "cli/fax_recipients.h"
+#include "cli/phonebook.h"
 #include "cli/script.h"
 #include "cli/session.h"
 #include "host/host.h"
@@ -428,6 +429,9 @@ int main(int argc, char** argv) {
   AddLogOptions(*features, common);
   features->add_option("names", names, "Only these settings");
 
+  cli::PhonebookRequest phonebookRequest;
+  cli::AddPhonebookCommand(app, phonebookRequest);
+
   // Usage errors exit 2 whatever the parser's own code for them; --help exits 0.
   try {
     app.parse(argc, argv);
@@ -439,5 +443,6 @@ int main(int argc, char** argv) {
   if (*settings) return Settings(common);
   if (*run) return Run(common, scriptPath);
   if (*features) return Features(common, names);
+  if (*phonebookRequest.command) return cli::RunPhonebookCommand(phonebookRequest);
   return kUsageError;
 }
