@@ -7,6 +7,12 @@
 
 namespace cli {
 
+// The characters left out of a fax number when recipients are compared: the spacing and
+// punctuation people type into numbers. The session hands them to the plug-in as
+// "FaxNumberCleanseString", and the phonebook command makes its keys with them, so the fax
+// window and the command find the same entry. The number itself is sent as typed.
+inline constexpr const char* kFaxNumberCleanseCharacters = " -().";
+
 struct FaxRecipient {
   std::string number;  // as typed
   std::string name;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "cli/fax_recipients.h"
 #include "cli/paths.h"
 #include "cli/phonebook_csv.h"
 #include "host/api/features.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
-
-// The characters taken out of a fax number to make an individual's key: the same " -()." that
-// the session hands the plug-in as "FaxNumberCleanseString" and that the LAN fax window strips
-// from the keys it makes, so both find the same entry.
-constexpr std::string_view kCleanseCharacters = " -().";
 
 // Characters a name may not hold: group member lists are keys separated by ";", and a group's
 // key is its name between "[" and "]".
@@ -69,7 +65,8 @@ int Fail(const std::string& message, int status = kFailure) {
 std::string CleanseFaxNumber(const std::string& number) {
   std::string cleansed;
   for (char c : number)
-    if (kCleanseCharacters.find(c) == std::string_view::npos) cleansed += c;
+    if (std::string_view(kFaxNumberCleanseCharacters).find(c) == std::string_view::npos)
+      cleansed += c;
   return cleansed;
 }
 
