@@ -8,8 +8,6 @@ namespace pending {
 void NotBuiltYet(const char* routine);
 
 // fax/
-bool InitializeFaxComponent();
-void ShowLanFaxWindow();
 void GenerateFaxCoverSheet();
 // device/
 void SetMainWindowLabels();

@@ -3,11 +3,6 @@
 
 namespace pending {
 
-bool InitializeFaxComponent() {
-  NotBuiltYet("InitializeFaxComponent");
-  return true;
-}
-void ShowLanFaxWindow() { NotBuiltYet("ShowLanFaxWindow"); }
 void GenerateFaxCoverSheet() { NotBuiltYet("GenerateFaxCoverSheet"); }
 
 }  // namespace pending
