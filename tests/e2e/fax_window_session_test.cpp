@@ -28,7 +28,7 @@ std::string TicketOf(const std::string& job) {
   return ticket;
 }
 
-TEST(FaxPrintTest, RecipientsFromTheDialogAndThePhonebookReachTheTicket) {
+TEST(FaxWindowSessionTest, RecipientsFromTheDialogAndThePhonebookReachTheTicket) {
   TempDir dir;
   const std::string job = dir.File("job.prn");
   WriteFile(dir.File("fax.script"),
