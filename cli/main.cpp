@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "cli/dialog_checks.h"
+#include "cli/fax_recipients.h"
+#include "cli/phonebook.h"
 #include "cli/script.h"
 #include "cli/session.h"
 #include "host/host.h"
@@ -198,6 +201,7 @@ struct PrintRequest {
   std::string title;
   std::string user;
   std::string pageSize;
+  std::vector<std::string> faxTo;
   int idleTimeout = host::output::kDefaultIdleTimeoutSeconds;
 };
 
@@ -256,8 +260,14 @@ int Print(Common& common, const PrintRequest& request) {
   // Bind (a ready device job is sent from here), apply the settings, bring derived features
   // up to date, then print.
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
+  const std::vector<std::string> given = common.Names();
+  std::string cleanse;
+  arguments.loadMapVariable("FaxNumberCleanseString", cleanse, "");
   if (!session.ApplySettings(common.settings, error) ||
-      !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kPrint, error))
+      !cli::ConfirmDialogs(given, cli::SettingsUse::kPrint, error) ||
+      !cli::AddFaxRecipients(request.faxTo,
+                             std::find(given.begin(), given.end(), "JobType") != given.end(),
+                             cleanse, error))
     return Fail(error, kUsageError);
   session.Initialize(3);
   // Printing ends the process; coming back here means the print failed, and the job writer
@@ -381,6 +391,14 @@ int main(int argc, char** argv) {
   print->add_option("--page-size", printRequest.pageSize,
                     "The application's page size, e.g. Letter or A4");
   print
+      ->add_option("--fax-to", printRequest.faxTo,
+                   "Send the document as a LAN fax to NUMBER[,NAME] (repeatable; the name may "
+                   "hold commas, not \";\" \"[\" \"]\"). Makes the job a LAN fax unless -s JobType "
+                   "chose another type; a LAN fax without a recipient is refused. The cover "
+                   "sheet: -s \"LanFax Cover Sheet Option=1\" and -s \"LanFax Cover Sheet "
+                   "Notes=TEXT\"")
+      ->allow_extra_args(false);
+  print
       ->add_option("--idle-timeout", printRequest.idleTimeout,
                    "Seconds a socket:// printer may take no data before the job fails "
                    "(default 60)")
@@ -411,6 +429,9 @@ int main(int argc, char** argv) {
   AddLogOptions(*features, common);
   features->add_option("names", names, "Only these settings");
 
+  cli::PhonebookRequest phonebookRequest;
+  cli::AddPhonebookCommand(app, phonebookRequest);
+
   // Usage errors exit 2 whatever the parser's own code for them; --help exits 0.
   try {
     app.parse(argc, argv);
@@ -422,5 +443,6 @@ int main(int argc, char** argv) {
   if (*settings) return Settings(common);
   if (*run) return Run(common, scriptPath);
   if (*features) return Features(common, names);
+  if (*phonebookRequest.command) return cli::RunPhonebookCommand(phonebookRequest);
   return kUsageError;
 }

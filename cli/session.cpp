@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/fax_recipients.h"
 #include "host/host.h"
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
@@ -68,9 +69,7 @@ bool Session::Start(const LogOptions& log, std::string& error) {
   // The plug-in keeps per-user files (the personal phonebook) under "ExecutablePath": the
   // user's data folder, not the installation, which other users may not write.
   arguments_["ExecutablePath"] = UserDataDirectory();
-  // Characters left out of a fax number when recipients are compared: the spacing and
-  // punctuation people type into numbers. The number itself is sent as typed.
-  arguments_["FaxNumberCleanseString"] = " -().";
+  arguments_["FaxNumberCleanseString"] = kFaxNumberCleanseCharacters;
   return true;
 }
 

@@ -7,9 +7,9 @@
 
 #include "core/feature_values.h"
 #include "core/paper.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "fax/cover_sheet.h"
 #include "ticket/job_type_ticket.h"
 
 namespace plugin {
@@ -203,7 +203,7 @@ bool MainPrint() {
     if (!coverSheet)
       LogFailure("MainPrint", "Cannot get cover page setting");
     else if (*coverSheet == 1)
-      pending::GenerateFaxCoverSheet();
+      GenerateFaxCoverSheet();
   }
 
   if (!plugins.empty() && !writer->RunPostTicketingPlugins()) {

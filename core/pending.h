@@ -7,8 +7,6 @@ namespace pending {
 
 void NotBuiltYet(const char* routine);
 
-// fax/
-void GenerateFaxCoverSheet();
 // device/
 void SetMainWindowLabels();
 void RefreshBiDiData();

@@ -18,10 +18,6 @@
 #include "dialogs/dialog_transactions.h"
 #include "fax/fax_state.h"
 
-// The host may offer no phonebooks at all: the plug-in then still loads, and fax runs without
-// them (opening one logs and gives nothing).
-FaxPhonebook* CreateFaxPhonebook(const std::string& path, bool readOnly) __attribute__((weak));
-
 namespace plugin::fax {
 namespace {
 
@@ -50,10 +46,6 @@ constexpr RequiredBox kRequiredBoxes[] = {
 };
 
 std::unique_ptr<FaxPhonebook> Open(const std::string& path, bool readOnly, const char* routine) {
-  if (!CreateFaxPhonebook) {
-    LogFailure(routine, "The host offers no fax phonebooks");
-    return nullptr;
-  }
   std::unique_ptr<FaxPhonebook> phonebook(CreateFaxPhonebook(path, readOnly));
   if (!phonebook) LogFailure(routine, "Couldn't open the phonebook " + path);
   return phonebook;

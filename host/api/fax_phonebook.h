@@ -10,8 +10,8 @@
 
 // One phonebook entry: the nine fields of a recipient record, in this order.
 struct RecipientInfo {
-  std::string key;        // a person: name + cleansed number; a group: "[" + name + "]"
-  std::string type;       // "Individual" or "Group"
+  std::string key;   // a person: name + cleansed number; a group: "[" + name + "]"
+  std::string type;  // "Individual" or "Group"
   std::string name;
   std::string faxNumber;  // as typed
   std::string organization;

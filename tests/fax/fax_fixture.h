@@ -2,17 +2,36 @@
 // the user's data folder in the test's temporary folder, and the usual cleanse string.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/entry_points.h"
 #include "fax/fax_state.h"
-#include "tests/support/memory_fax_phonebook.h"
+#include "fax/phonebooks.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace fax_testing {
 
 using plugin::fax::ListBox;
+
+// The entries of the phonebook at `path`, in its order, read through a connection of their own.
+inline std::vector<RecipientInfo> StoredEntries(const std::string& path) {
+  std::vector<RecipientInfo> entries;
+  std::unique_ptr<FaxPhonebook> phonebook(CreateFaxPhonebook(path, true));
+  EXPECT_NE(nullptr, phonebook) << path;
+  if (phonebook) {
+    EXPECT_TRUE(phonebook->GetAllEntries(entries)) << path;
+  }
+  return entries;
+}
+
+// Adds `entries` to the phonebook at `path` (created when missing).
+inline void Store(const std::string& path, const std::vector<RecipientInfo>& entries) {
+  std::unique_ptr<FaxPhonebook> phonebook(CreateFaxPhonebook(path, false));
+  ASSERT_NE(nullptr, phonebook) << path;
+  for (const RecipientInfo& entry : entries) ASSERT_TRUE(phonebook->AddEntry(entry)) << entry.key;
+}
 
 class FaxTest : public testing_support::PluginTest {
  protected:
@@ -30,8 +49,11 @@ class FaxTest : public testing_support::PluginTest {
   }
 
   std::string PersonalPath() const { return temp_.path() + "/db/phonebook/user/ann.db"; }
-  std::vector<RecipientInfo>& PersonalEntries() {
-    return testing_support::PhonebookEntries(PersonalPath());
+  std::vector<RecipientInfo> PersonalEntries() { return StoredEntries(PersonalPath()); }
+  // Adds to the personal phonebook and lists it, as the window would after a change.
+  void StorePersonal(const std::vector<RecipientInfo>& entries) {
+    Store(PersonalPath(), entries);
+    plugin::fax::SetCurrentPBInfo(plugin::fax::kPersonalPhonebook);
   }
 
   // The user changing a control: its on-change callback runs.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "fax/phonebooks.h"
 #include "tests/fax/fax_fixture.h"
@@ -22,10 +24,8 @@ class FromPhonebookTest : public FaxTest {
  protected:
   void SetUp() override {
     FaxTest::SetUp();
-    // Listed by name: A, B, C, [Pair], [Stray].
-    PersonalEntries() = {Person("A", "1"), Person("B", "2"), Person("C", "3"),
-                         Team("Pair", "A1;B2;"), Team("Stray", "Gone9;C3;")};
-    plugin::fax::SetCurrentPBInfo(0);
+    StorePersonal({Person("A", "1"), Person("B", "2"), Person("C", "3"), Team("Pair", "A1;B2;"),
+                   Team("Stray", "Gone9;C3;")});
     AddRecipient("A", "1");
     ShowAddRcptFromPBDialog();
     Log();
@@ -80,8 +80,7 @@ TEST_F(FromPhonebookTest, TheSameIndividualTwiceIsKeptOnceAndLogged) {
 
 TEST_F(FromPhonebookTest, NothingSelectedOrAnUnknownTypeOnlyLogs) {
   AddFaxRecipientFromPB();
-  PersonalEntries().push_back({"Odd", "Robot", "Odd", "1", "", "", "", "", ""});
-  plugin::fax::SetCurrentPBInfo(0);
+  StorePersonal({{"Odd", "Robot", "Odd", "1", "", "", "", "", ""}});
   AddFromPhonebook("Odd");
   EXPECT_EQ(
       (std::vector<std::string>{
@@ -131,7 +130,28 @@ TEST_F(FromPhonebookTest, ARemovalAnsweredNoKeepsTheRecipient) {
 class SaveGroupTest : public FaxTest {};
 
 TEST_F(SaveGroupTest, MembersAreStoredFirstThenTheBracketedGroup) {
-  PersonalEntries() = {Person("Ann", "1")};
+  StorePersonal({Person("Ann", "1")});
+  // Notes the order in which entries reach the personal phonebook.
+  class Recorder : public FaxPhonebook {
+   public:
+    explicit Recorder(std::unique_ptr<FaxPhonebook> inner) : inner_(std::move(inner)) {}
+    bool GetAllEntries(std::vector<RecipientInfo>& entries) override {
+      return inner_->GetAllEntries(entries);
+    }
+    bool AddEntry(const RecipientInfo& entry) override {
+      added.push_back(entry.key);
+      return inner_->AddEntry(entry);
+    }
+    std::vector<std::string> added;
+
+   private:
+    std::unique_ptr<FaxPhonebook> inner_;
+  };
+  plugin::fax::FaxState& state = plugin::fax::State();
+  auto* recorder = new Recorder(std::move(state.personal));
+  state.personal.reset(recorder);
+  state.current = recorder;
+
   AddRecipient("Ann", "1");
   AddRecipient("Bob", "2-2");
   SaveGroup();
@@ -140,22 +160,25 @@ TEST_F(SaveGroupTest, MembersAreStoredFirstThenTheBracketedGroup) {
   Change("LanFaxAddGroup Group Name", "Team");
   SaveGroupOK();
 
-  const std::vector<RecipientInfo>& entries = PersonalEntries();
+  EXPECT_EQ((std::vector<std::string>{"Bob22", "[Team]"}), recorder->added)
+      << "the member not yet stored goes in first, the one already there is left alone";
+  std::map<std::string, RecipientInfo> entries;
+  for (RecipientInfo& entry : PersonalEntries()) entries[entry.key] = entry;
   ASSERT_EQ(3u, entries.size());
-  EXPECT_EQ("Ann1", entries[0].key);
-  EXPECT_EQ("", entries[0].organization) << "an entry already there is left alone";
-  EXPECT_EQ("Bob22", entries[1].key);
-  EXPECT_EQ("Individual", entries[1].type);
-  EXPECT_EQ("2-2", entries[1].faxNumber);
-  EXPECT_EQ("Bob Ltd", entries[1].organization);
-  const RecipientInfo& team = entries[2];
-  EXPECT_EQ("[Team]", team.key);
+  EXPECT_EQ("", entries["Ann1"].organization);
+  const RecipientInfo& bob = entries["Bob22"];
+  EXPECT_EQ("Individual", bob.type);
+  EXPECT_EQ("Bob", bob.name);
+  EXPECT_EQ("2-2", bob.faxNumber);
+  EXPECT_EQ("Bob Ltd", bob.organization);
+  EXPECT_EQ("", bob.groupMembers);
+  const RecipientInfo& team = entries["[Team]"];
   EXPECT_EQ("[Team]", team.name);
   EXPECT_EQ("Group", team.type);
   EXPECT_EQ("Ann1;Bob22;", team.groupMembers);
   EXPECT_EQ("", team.faxNumber);
   EXPECT_FALSE(Visible("LanFax Add Group Window"));
-  EXPECT_EQ((std::vector<std::string>{"Ann1", "Bob22", "[Team]"}), Keys(kPhonebookList));
+  EXPECT_EQ(Keys(PersonalEntries()), Keys(kPhonebookList)) << "the phonebook list shows the group";
   EXPECT_EQ((std::vector<std::string>{"Ann1", "Bob22"}), Keys(kRecipientList))
       << "the recipients stay as they are";
 }
@@ -189,8 +212,7 @@ TEST_F(SaveGroupTest, AGroupNameHoldingDelimitersIsRefused) {
 }
 
 TEST_F(SaveGroupTest, AGroupRecipientCannotBeSavedAsAnEntry) {
-  PersonalEntries() = {Person("Ann", "1"), Team("Pair", "Ann1;")};
-  plugin::fax::SetCurrentPBInfo(0);
+  StorePersonal({Person("Ann", "1"), Team("Pair", "Ann1;")});
   ShowAddRcptFromPBDialog();
   // Copy the group record itself into the recipient list.
   plugin::fax::AddRecord(kRecipientList, Team("Pair", "Ann1;"));

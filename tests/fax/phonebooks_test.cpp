@@ -53,11 +53,18 @@ TEST_F(FreshInstallTest, FoldersAreStickyAndOpenToAllAndTheFileIsTheOwnersAlone)
 }
 
 TEST_F(FreshInstallTest, StartUpOpensThePersonalPhonebookOfTheLoginName) {
-  testing_support::PhonebookEntries(PersonalPath()) = {Person("Zoe", "9"), Person("Ann", "1")};
+  {
+    const std::string path = plugin::fax::PreparePersonalPhonebookPath(temp_.path(), "ann");
+    ASSERT_EQ(PersonalPath(), path);
+    auto phonebook = plugin::fax::OpenPersonalPhonebook(path, "InitializeFaxComponent");
+    ASSERT_NE(nullptr, phonebook);
+    ASSERT_TRUE(phonebook->AddEntry(Person("Zoe", "9")));
+    ASSERT_TRUE(phonebook->AddEntry(Person("Ann", "1")));
+  }
   ASSERT_EQ(1, Initialize(1));
   EXPECT_EQ(PersonalPath(), TextValue("LanFax Personal PB Name"));
-  EXPECT_EQ(1, testing_support::PhonebookOpenings(PersonalPath()));
-  EXPECT_FALSE(testing_support::PhonebookOpenedReadOnly(PersonalPath()));
+  ASSERT_NE(nullptr, plugin::fax::State().personal);
+  EXPECT_EQ(0600u, Mode(PersonalPath()) & 07777u);
   EXPECT_EQ((std::vector<std::string>{"Ann1", "Zoe9"}), Keys(kPhonebookList))
       << "the phonebook list shows the personal phonebook in its order";
   EXPECT_EQ("0", OptionSensitivity("LanFax Default PB"));
@@ -102,9 +109,8 @@ TEST_F(FreshInstallTest, APhonebookFileThatIsNotTheUsersOwnIsRefused) {
                                           "phonebook " +
                                               path + ": it is not a regular file of this user")},
         Log());
-    EXPECT_EQ(0, testing_support::PhonebookOpenings(path));
   }
-  EXPECT_EQ(0, testing_support::PhonebookOpenings(target));
+  EXPECT_EQ("", testing_support::ReadFile(target)) << "the file behind the link was never opened";
 }
 
 TEST_F(FreshInstallTest, AForeignPhonebookAtTheUsersPathLeavesFaxWithoutAPersonalPhonebook) {
@@ -118,8 +124,9 @@ TEST_F(FreshInstallTest, AForeignPhonebookAtTheUsersPathLeavesFaxWithoutAPersona
   EXPECT_NE(log.end(), std::find(log.begin(), log.end(),
                                  LogEntry(2, "ProductPlugin",
                                           "SetCurrentPBInfo() - Null personal phonebook")));
-  EXPECT_EQ(0, testing_support::PhonebookOpenings(PersonalPath()));
-  EXPECT_EQ(0, testing_support::PhonebookOpenings(elsewhere));
+  EXPECT_EQ(nullptr, plugin::fax::State().personal);
+  EXPECT_EQ("", testing_support::ReadFile(elsewhere))
+      << "the file behind the link was never opened";
 }
 
 class PhonebooksTest : public FaxTest {};
@@ -131,8 +138,8 @@ TEST_F(PhonebooksTest, SetCurrentPhonebookReportsWhatIsMissing) {
   } cases[] = {{1, "SetCurrentPBInfo() - Null shared phonebook"},
                {2, "SetCurrentPBInfo() - Invalid phonebook type"},
                {-1, "SetCurrentPBInfo() - Invalid phonebook type"}};
-  PersonalEntries() = {Person("Ann", "1")};
-  plugin::fax::SetCurrentPBInfo(0);
+  StorePersonal({Person("Ann", "1")});
+  Log();
   for (const Case& c : cases) {
     plugin::fax::SetCurrentPBInfo(c.type);
     EXPECT_EQ(std::vector<std::string>{LogEntry(2, "ProductPlugin", c.failure)}, Log()) << c.type;
@@ -142,8 +149,7 @@ TEST_F(PhonebooksTest, SetCurrentPhonebookReportsWhatIsMissing) {
 
 TEST_F(PhonebooksTest, TheSharedPhonebookOpensReadOnlyAndBecomesTheChoice) {
   const std::string shared = temp_.File("shared.db");
-  testing_support::WriteFile(shared, "");
-  testing_support::PhonebookEntries(shared) = {Person("Sam", "7"), Team("All", "Sam7;")};
+  Store(shared, {Person("Sam", "7"), Team("All", "Sam7;")});
   EXPECT_EQ("0", OptionSensitivity("Current PB Type"));
 
   ShowPreferencesDialog();
@@ -155,29 +161,31 @@ TEST_F(PhonebooksTest, TheSharedPhonebookOpensReadOnlyAndBecomesTheChoice) {
   PreferencesDialogOK();
 
   EXPECT_FALSE(Visible("LanFax Preferences Dialog"));
-  EXPECT_TRUE(testing_support::PhonebookOpenedReadOnly(shared));
-  EXPECT_EQ((std::vector<std::string>{"Sam7", "[All]"}), Keys(kPhonebookList));
+  ASSERT_NE(nullptr, plugin::fax::State().shared);
+  EXPECT_FALSE(plugin::fax::State().shared->AddEntry(Person("Eve", "5"))) << "opened read-only";
+  Log();
+  EXPECT_EQ((std::vector<std::string>{"[All]", "Sam7"}), Keys(kPhonebookList));
 
   // Switching back and forth lists each phonebook.
-  PersonalEntries() = {Person("Ann", "1")};
+  Store(PersonalPath(), {Person("Ann", "1")});
   Change("Current PB Type", "0");
   EXPECT_EQ((std::vector<std::string>{"Ann1"}), Keys(kPhonebookList));
   Change("Current PB Type", "1");
-  EXPECT_EQ((std::vector<std::string>{"Sam7", "[All]"}), Keys(kPhonebookList));
+  EXPECT_EQ((std::vector<std::string>{"[All]", "Sam7"}), Keys(kPhonebookList));
 }
 
 TEST_F(PhonebooksTest, ASharedPhonebookNamedInTheSettingsOpensWhenChosen) {
   const std::string shared = temp_.File("shared.db");
-  testing_support::WriteFile(shared, "");
-  testing_support::PhonebookEntries(shared) = {Person("Sam", "7")};
+  Store(shared, {Person("Sam", "7")});
   SetFeatureTextValue("LanFax Shared PB Name", "CurrentTextValue", shared);
   Change("Current PB Type", "1");
   EXPECT_EQ((std::vector<std::string>{"Sam7"}), Keys(kPhonebookList));
-  EXPECT_TRUE(testing_support::PhonebookOpenedReadOnly(shared));
+  ASSERT_NE(nullptr, plugin::fax::State().shared);
+  EXPECT_FALSE(plugin::fax::State().shared->AddEntry(Person("Eve", "5"))) << "opened read-only";
 }
 
 TEST_F(PhonebooksTest, APhonebookThatCannotBeOpenedLeavesTheFormerOne) {
-  PersonalEntries() = {Person("Ann", "1")};
+  StorePersonal({Person("Ann", "1")});
   ShowPreferencesDialog();
   Change("LanFax Personal PB Name", temp_.File("missing-folder/x.db"));
   Change("LanFax Shared PB Name", temp_.File("missing.db"));
@@ -190,15 +198,15 @@ TEST_F(PhonebooksTest, APhonebookThatCannotBeOpenedLeavesTheFormerOne) {
 
 TEST_F(PhonebooksTest, ANewPersonalPhonebookReplacesTheFormerOne) {
   const std::string other = temp_.File("other.db");
-  testing_support::PhonebookEntries(other) = {Person("Oli", "3")};
+  StorePersonal({Person("Ann", "1")});
   ShowPreferencesDialog();
   Change("LanFax Personal PB Name", other);
   PreferencesDialogOK();
-  EXPECT_EQ((std::vector<std::string>{"Oli3"}), Keys(kPhonebookList));
+  EXPECT_TRUE(Keys(kPhonebookList).empty()) << "the new phonebook is listed";
   EXPECT_EQ(0600u, Mode(other) & 07777u);
   EXPECT_TRUE(plugin::fax::saveRecipientToPhonebook(Person("Bob", "2")));
-  EXPECT_EQ((std::vector<std::string>{"Oli3", "Bob2"}),
-            Keys(testing_support::PhonebookEntries(other)));
+  EXPECT_EQ((std::vector<std::string>{"Bob2"}), Keys(StoredEntries(other)));
+  EXPECT_EQ((std::vector<std::string>{"Ann1"}), Keys(PersonalEntries()));
 }
 
 TEST_F(PhonebooksTest, PreferencesCancelRestoresTheFourPreferences) {
@@ -214,7 +222,8 @@ TEST_F(PhonebooksTest, PreferencesCancelRestoresTheFourPreferences) {
 }
 
 TEST_F(PhonebooksTest, FindingInThePersonalPhonebookNeedsAKey) {
-  PersonalEntries() = {Person("Ann", "1")};
+  StorePersonal({Person("Ann", "1")});
+  Log();
   EXPECT_TRUE(plugin::fax::FindRecipientInPersonalPB("Ann1"));
   EXPECT_FALSE(plugin::fax::FindRecipientInPersonalPB("Ann"));
   EXPECT_TRUE(Log().empty());
