@@ -106,3 +106,46 @@ PLUGIN_EXPORT void CheckJBAOKButton();
 PLUGIN_EXPORT void JBAAudAcctTypeSet();
 PLUGIN_EXPORT void JBAValidateAcctCodes();
 PLUGIN_EXPORT void JBACancelCallback();
+
+// LAN fax: recipients and the recipient dialog (fax/recipients.cpp).
+PLUGIN_EXPORT void ShowFaxRecipientDialog();
+PLUGIN_EXPORT void CancelFaxRecipientDialog();
+PLUGIN_EXPORT void EnableRecipientOKTest();
+PLUGIN_EXPORT void AddFaxRecipient();
+PLUGIN_EXPORT void EditFaxRecipient();
+PLUGIN_EXPORT void SaveEntry();
+PLUGIN_EXPORT void SelectFaxRecipient();
+PLUGIN_EXPORT void RemoveFaxRecipientTest();
+PLUGIN_EXPORT void ValidateMailboxEntry();
+
+// LAN fax: phonebook choice and preferences (fax/phonebooks.cpp, fax/printer_manager.cpp).
+PLUGIN_EXPORT void SetCurrentPBType();
+PLUGIN_EXPORT void SelectSharedPB();
+PLUGIN_EXPORT void ShowPreferencesDialog();
+PLUGIN_EXPORT void PreferencesDialogOK();
+PLUGIN_EXPORT void PreferencesDialogCancel();
+PLUGIN_EXPORT void OpenPersonalPB();
+PLUGIN_EXPORT void OpenSharedPB();
+
+// LAN fax: recipients from a phonebook and saved groups (fax/groups.cpp).
+PLUGIN_EXPORT void ShowAddRcptFromPBDialog();
+PLUGIN_EXPORT void AddRcptFromPBDialogOK();
+PLUGIN_EXPORT void AddRcptFromPBDialogCancel();
+PLUGIN_EXPORT void AddFaxRecipientFromPB();
+PLUGIN_EXPORT void SelectPBFaxRecipient();
+PLUGIN_EXPORT void SelectTmpFaxRecipient();
+PLUGIN_EXPORT void RemoveTmpFaxRecipientTest();
+PLUGIN_EXPORT void SaveGroup();
+PLUGIN_EXPORT void EnableSaveGroupOK();
+PLUGIN_EXPORT void SaveGroupOK();
+PLUGIN_EXPORT void SaveGroupCancel();
+
+// LAN fax: the fax window, the cover sheet set-up dialog and the summary (fax/fax_window.cpp,
+// fax/cover_sheet_summary.cpp).
+PLUGIN_EXPORT void LanFaxWindowOK();
+PLUGIN_EXPORT void LanFaxWindowCancel();
+PLUGIN_EXPORT void ShowFaxCoverSheetSetupDialog();
+PLUGIN_EXPORT void FaxCoverSheetSetupDialogOK();
+PLUGIN_EXPORT void FaxCoverSheetSetupDialogCancel();
+PLUGIN_EXPORT void UpdateCoverSheetSummary();
+PLUGIN_EXPORT void UpdateCoverSheetNotes();

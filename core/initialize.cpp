@@ -14,6 +14,7 @@
 #include "device/model_oid.h"
 #include "dialogs/dialog_transactions.h"
 #include "dialogs/paper_size.h"
+#include "fax/phonebooks.h"
 
 namespace plugin {
 namespace {
@@ -139,7 +140,7 @@ bool BindingStage(AttributeMap* arguments) {
   if (!ReadDriverMode(mode)) return false;
   if ((mode == kGuiPrint || mode == kNoUiPrint) && !PreparePrintInput()) return false;
 
-  pending::InitializeFaxComponent();
+  fax::InitializeFaxComponent();
   if (!state.mediaLookup) state.mediaLookup.reset(createAbstractMediaLookup());
   return true;
 }

@@ -7,9 +7,6 @@ namespace pending {
 
 void NotBuiltYet(const char* routine);
 
-// fax/
-bool InitializeFaxComponent();
-void ShowLanFaxWindow();
 // device/
 void SetMainWindowLabels();
 void RefreshBiDiData();

@@ -9,9 +9,9 @@
 
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "fax/fax_window.h"
 #include "ticket/passcode.h"
 
 namespace plugin {
@@ -258,7 +258,7 @@ constexpr JobTypeRow kJobTypes[] = {
     {kDelayedJob, "delayed", InvokeDelayDialog, nullptr, DelayedJob},
     {kProofJob, "proof", nullptr, nullptr, ProofJob},
     {kSavedJob, "saved", InvokeSavedJobDialog, SavedPasscodeDue, SavedJob},
-    {kLanFaxJob, "lan-fax", pending::ShowLanFaxWindow, FaxRecipientsDue, FaxJob},
+    {kLanFaxJob, "lan-fax", fax::ShowLanFaxWindow, FaxRecipientsDue, FaxJob},
 };
 
 }  // namespace

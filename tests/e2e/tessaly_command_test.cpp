@@ -264,7 +264,18 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "InvokeAccountingDialog", "AccountingOK", "AccountingCancel", "CheckAccountingSystem",
       "PromptTypeCallback", "SwapJBADefInfoBoxes", "SwapJBAPromptInfoBoxes", "EncryptUserID",
       "EncryptAcctID", "EnableAcctSetupOK", "CheckJBAOKButton", "JBAAudAcctTypeSet",
-      "JBAValidateAcctCodes", "JBACancelCallback"};
+      "JBAValidateAcctCodes", "JBACancelCallback",
+      // LAN fax
+      "ShowFaxRecipientDialog", "CancelFaxRecipientDialog", "EnableRecipientOKTest",
+      "AddFaxRecipient", "EditFaxRecipient", "SaveEntry", "SelectFaxRecipient",
+      "RemoveFaxRecipientTest", "ValidateMailboxEntry", "SetCurrentPBType", "SelectSharedPB",
+      "ShowPreferencesDialog", "PreferencesDialogOK", "PreferencesDialogCancel", "OpenPersonalPB",
+      "OpenSharedPB", "ShowAddRcptFromPBDialog", "AddRcptFromPBDialogOK",
+      "AddRcptFromPBDialogCancel", "AddFaxRecipientFromPB", "SelectPBFaxRecipient",
+      "SelectTmpFaxRecipient", "RemoveTmpFaxRecipientTest", "SaveGroup", "EnableSaveGroupOK",
+      "SaveGroupOK", "SaveGroupCancel", "LanFaxWindowOK", "LanFaxWindowCancel",
+      "ShowFaxCoverSheetSetupDialog", "FaxCoverSheetSetupDialogOK",
+      "FaxCoverSheetSetupDialogCancel", "UpdateCoverSheetSummary", "UpdateCoverSheetNotes"};
   EXPECT_EQ(expected, exported);
 }
 
