@@ -119,7 +119,8 @@ TEST_F(PrintJobTest, EveryJobTypePrintsACompleteJob) {
       {"-s JobType=3", R"(<attribute name="proof-print-copies" syntax="integer">1</attribute>)"},
       {"-s JobType=4 -s STMMailbox=7",
        R"(<attribute name="save-location-mailbox-number" syntax="integer">7</attribute>)"},
-      {"-s JobType=5", R"(<attribute name="recipients-col" syntax="1setOf">)"},
+      {"-s JobType=5 --fax-to 5551234,Ann",
+       R"(<attribute name="recipient-name" syntax="name">Ann</attribute>)"},
   };
   for (const Case& c : cases) {
     DeviceJob job =
