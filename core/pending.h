@@ -10,10 +10,6 @@ void NotBuiltYet(const char* routine);
 // fax/
 bool InitializeFaxComponent();
 void ShowLanFaxWindow();
-// device/
-void SetMainWindowLabels();
-void RefreshBiDiData();
-void DisableBiDi();
 // dialogs/
 void UpdateFinishingSummary();
 void DefaultTrimLengthSetup();

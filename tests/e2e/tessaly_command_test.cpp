@@ -264,7 +264,13 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "InvokeAccountingDialog", "AccountingOK", "AccountingCancel", "CheckAccountingSystem",
       "PromptTypeCallback", "SwapJBADefInfoBoxes", "SwapJBAPromptInfoBoxes", "EncryptUserID",
       "EncryptAcctID", "EnableAcctSetupOK", "CheckJBAOKButton", "JBAAudAcctTypeSet",
-      "JBAValidateAcctCodes", "JBACancelCallback"};
+      "JBAValidateAcctCodes", "JBACancelCallback",
+      // device communication
+      "RefreshBiDiData", "InvokeBiDiSetupDialog", "BiDiSetupDialogOK", "BiDiSetupDialogCancel",
+      "InvokeInstallableOptionsDialog", "InstallableOptionsDialogOK",
+      "InstallableOptionsDialogCancel", "BiDiMediaMenuSelectionCB", "InvokeBiDiStatusDialog",
+      "InvokeMaintenanceAssistant", "MaintenanceAssistantWindowCancel", "InvokeAboutDialog",
+      "CloseAboutDialog"};
   EXPECT_EQ(expected, exported);
 }
 
