@@ -149,3 +149,19 @@ PLUGIN_EXPORT void FaxCoverSheetSetupDialogOK();
 PLUGIN_EXPORT void FaxCoverSheetSetupDialogCancel();
 PLUGIN_EXPORT void UpdateCoverSheetSummary();
 PLUGIN_EXPORT void UpdateCoverSheetNotes();
+
+// Device communication: refresh, the set-up and installable options dialogs, the media menu,
+// the status window, the maintenance assistant and About (device/).
+PLUGIN_EXPORT void RefreshBiDiData();
+PLUGIN_EXPORT void InvokeBiDiSetupDialog();
+PLUGIN_EXPORT void BiDiSetupDialogOK();
+PLUGIN_EXPORT void BiDiSetupDialogCancel();
+PLUGIN_EXPORT void InvokeInstallableOptionsDialog();
+PLUGIN_EXPORT void InstallableOptionsDialogOK();
+PLUGIN_EXPORT void InstallableOptionsDialogCancel();
+PLUGIN_EXPORT void BiDiMediaMenuSelectionCB();
+PLUGIN_EXPORT void InvokeBiDiStatusDialog();
+PLUGIN_EXPORT void InvokeMaintenanceAssistant();
+PLUGIN_EXPORT void MaintenanceAssistantWindowCancel();
+PLUGIN_EXPORT void InvokeAboutDialog();
+PLUGIN_EXPORT void CloseAboutDialog();

@@ -11,6 +11,8 @@
 #include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "device/about.h"
+#include "device/device_refresh.h"
 #include "device/model_oid.h"
 #include "dialogs/dialog_transactions.h"
 #include "dialogs/paper_size.h"
@@ -189,11 +191,11 @@ bool DriverModeStage(bool& printFailed) {
 }
 
 void DerivedFeaturesStage() {
-  pending::SetMainWindowLabels();
+  SetMainWindowLabels();
   if (CurrentInt("BiDiActivation", 0) == 1) {
-    pending::RefreshBiDiData();
+    RefreshDeviceData();
   } else {
-    pending::DisableBiDi();
+    DisableBiDi();
   }
   UpdateMediaSummary();
   pending::UpdateFinishingSummary();

@@ -7,10 +7,6 @@ namespace pending {
 
 void NotBuiltYet(const char* routine);
 
-// device/
-void SetMainWindowLabels();
-void RefreshBiDiData();
-void DisableBiDi();
 // dialogs/
 void UpdateFinishingSummary();
 void DefaultTrimLengthSetup();

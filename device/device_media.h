@@ -22,3 +22,27 @@ struct BiDiMediaEntry {
 
 // Position k is option k of the "PaperInDeviceMedia" menu.
 using DeviceMediaList = std::vector<std::unique_ptr<BiDiMediaEntry>>;
+
+class BiDiDataBuffer;
+
+namespace plugin {
+
+// The option of a list feature whose "OTIFCommand" is a device keyword.
+struct DeviceKeywordMatch {
+  bool found = false;
+  std::string displayText;
+  int32_t index = 0;
+};
+DeviceKeywordMatch MatchDeviceKeyword(const char* feature, const std::string& keyword);
+
+// The distinct media of the device's trays (the inserter left out) into the plug-in's list.
+void LoadDeviceMediaEntries(const BiDiDataBuffer& buffer);
+
+// The six device slots of "PaperInDeviceMedia" from the list: labelled and shown for each
+// medium, hidden beyond them; then the menu and its separator are shown.
+void FillDeviceMediaMenu();
+
+// Takes size, type and colour of the device medium chosen in "PaperInDeviceMedia".
+void SelectDeviceMedium();
+
+}  // namespace plugin

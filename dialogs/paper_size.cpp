@@ -15,6 +15,7 @@
 #include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "device/device_state.h"
 #include "dialogs/dialog_transactions.h"
 
 namespace plugin {
@@ -170,7 +171,7 @@ bool ReadCustomSize(const char* routine, CustomSize& size) {
 // device is queried, since the device then says which tabs are loaded.
 void FollowPreCutTabChoice(int paperType) {
   bool& armed = State().preCutTabDialogArmed;
-  if (CurrentInt("BiDiActivation", 0) != 0) armed = false;
+  if (DeviceCommunicationOn()) armed = false;
   if (armed && IsTabStock(paperType)) {
     armed = false;
     pending::InvokePreCutTabSetupDialog();
@@ -213,7 +214,7 @@ void UpdateMediaSummaryText() {
   SetMediaSummaryPicture();
   pending::UpdateFinishingSummary();
   pending::DefaultTrimLengthSetup();
-  if (CurrentInt("BiDiActivation", 0) == 1) SelectDeviceMediaEntry();
+  if (DeviceCommunicationOn()) SelectDeviceMediaEntry();
 }
 
 // Refuses a custom size the device cannot take, or that is no number at all, with the

@@ -275,7 +275,13 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "SelectTmpFaxRecipient", "RemoveTmpFaxRecipientTest", "SaveGroup", "EnableSaveGroupOK",
       "SaveGroupOK", "SaveGroupCancel", "LanFaxWindowOK", "LanFaxWindowCancel",
       "ShowFaxCoverSheetSetupDialog", "FaxCoverSheetSetupDialogOK",
-      "FaxCoverSheetSetupDialogCancel", "UpdateCoverSheetSummary", "UpdateCoverSheetNotes"};
+      "FaxCoverSheetSetupDialogCancel", "UpdateCoverSheetSummary", "UpdateCoverSheetNotes",
+      // device communication
+      "RefreshBiDiData", "InvokeBiDiSetupDialog", "BiDiSetupDialogOK", "BiDiSetupDialogCancel",
+      "InvokeInstallableOptionsDialog", "InstallableOptionsDialogOK",
+      "InstallableOptionsDialogCancel", "BiDiMediaMenuSelectionCB", "InvokeBiDiStatusDialog",
+      "InvokeMaintenanceAssistant", "MaintenanceAssistantWindowCancel", "InvokeAboutDialog",
+      "CloseAboutDialog"};
   EXPECT_EQ(expected, exported);
 }
 
