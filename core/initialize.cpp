@@ -197,7 +197,7 @@ void DerivedFeaturesStage() {
   }
   UpdateMediaSummary();
   pending::UpdateFinishingSummary();
-  pending::UpdateImageShiftSummary();
+  UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
   pending::SPAddCoverDialogOK();
   pending::SPRefreshRecords();

@@ -16,6 +16,7 @@
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/dialog_transactions.h"
+#include "dialogs/pre_cut_tabs.h"
 
 namespace plugin {
 namespace {
@@ -173,7 +174,7 @@ void FollowPreCutTabChoice(int paperType) {
   if (CurrentInt("BiDiActivation", 0) != 0) armed = false;
   if (armed && IsTabStock(paperType)) {
     armed = false;
-    pending::InvokePreCutTabSetupDialog();
+    OpenPreCutTabSetupDialog();
   } else if (!armed && !IsTabStock(paperType)) {
     armed = true;
   }
