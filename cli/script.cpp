@@ -31,9 +31,10 @@ constexpr int kLastStage = 4;
 // description binds to controls, they are what `call` may run; any other exported name
 // (InitializeProductPlugin, the ticket and PostScript callbacks) takes arguments of its own.
 constexpr std::string_view kUnboundCallbacks[] = {
-    "CustomPaperDialogOK",    "InvokeDelayDialog",      "InvokeSavedJobDialog",
-    "InvokeSecureDialog",     "InvokeSeparatorsDialog", "SeparatorDialogOk",
-    "SeparatorsDialogCancel", "SwapJBADefInfoBoxes",    "SwapJBAPromptInfoBoxes",
+    "CustomPaperDialogOK",    "InvokeDelayDialog",         "InvokeSavedJobDialog",
+    "InvokeSecureDialog",     "InvokeSeparatorsDialog",    "SeparatorDialogOk",
+    "SeparatorsDialogCancel", "SwapJBADefInfoBoxes",       "SwapJBAPromptInfoBoxes",
+    "UpdateJobRefSummary",    "UpdateExcepJobRefiSummary",
 };
 
 bool IsCallableByName(const std::string& name) {

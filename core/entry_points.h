@@ -91,6 +91,36 @@ PLUGIN_EXPORT void AdvancedPaperDialogOK();
 PLUGIN_EXPORT void AdvancedPaperDialogCancel();
 PLUGIN_EXPORT void ConvertMediaUnits();
 
+// Image shift of the job and of the exception pages (dialogs/image_shift.cpp).
+PLUGIN_EXPORT void InvokeImageShiftDialog();
+PLUGIN_EXPORT void ImageShiftDialogOk();
+PLUGIN_EXPORT void ImageShiftDialogCancel();
+PLUGIN_EXPORT void UpdateImageShift();
+PLUGIN_EXPORT void UpdateSideValues();
+PLUGIN_EXPORT void UpdateImageShiftSummary();
+PLUGIN_EXPORT void UpdateJobRefSummary();
+PLUGIN_EXPORT void InvokeExcepImageShiftDialog();
+PLUGIN_EXPORT void ExcepImageShiftDialogOk();
+PLUGIN_EXPORT void ExcepImageShiftDialogCancel();
+PLUGIN_EXPORT void UpdateExcepImageShift();
+PLUGIN_EXPORT void UpdateExcepSideValues();
+PLUGIN_EXPORT void UpdateExcepImageShiftSummary();
+PLUGIN_EXPORT void UpdateExcepJobRefiSummary();
+
+// Pre-cut tab set-up dialogs (dialogs/pre_cut_tabs.cpp) and the text margins (dialogs/margins.cpp).
+PLUGIN_EXPORT void InvokePreCutTabSetupDialog();
+PLUGIN_EXPORT void PreCutTabSetupDialogOk();
+PLUGIN_EXPORT void PreCutTabSetupDialogCancel();
+PLUGIN_EXPORT void DisplayValues();
+PLUGIN_EXPORT void ExceptionsDisplayValues();
+PLUGIN_EXPORT void InsertsPreCutTabSetupDialogOk();
+PLUGIN_EXPORT void InsertsPreCutTabSetupDialogCancel();
+PLUGIN_EXPORT void ExceptionsPreCutTabSetupDialogOk();
+PLUGIN_EXPORT void ExceptionsPreCutTabSetupDialogCancel();
+PLUGIN_EXPORT void CoverPreCutTabSetupDialogOk();
+PLUGIN_EXPORT void CoverPreCutTabSetupDialogCancel();
+PLUGIN_EXPORT void UpdateMargins();
+
 // Job-based accounting: the set-up dialog and the print-time prompt (accounting/).
 PLUGIN_EXPORT void InvokeAccountingDialog();
 PLUGIN_EXPORT void AccountingOK();

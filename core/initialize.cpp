@@ -199,7 +199,7 @@ void DerivedFeaturesStage() {
   }
   UpdateMediaSummary();
   pending::UpdateFinishingSummary();
-  pending::UpdateImageShiftSummary();
+  UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
   pending::SPAddCoverDialogOK();
   pending::SPRefreshRecords();

@@ -7,9 +7,9 @@
 
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "dialogs/margins.h"
 
 namespace plugin {
 namespace {
@@ -135,7 +135,7 @@ void Cancel(DialogId id, const char* callback, const char* wording = "Cannot fin
   const DialogRow& row = kDialogs[id];
   ShowDialog(row.dialog, false, callback, wording);
   RestoreOriginalFeatureValues(DialogMembers(row.members));
-  if (row.rule == DialogRule::TextMargins) pending::UpdateMargins();
+  if (row.rule == DialogRule::TextMargins) SwitchMarginUnits();
   if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
 }
 

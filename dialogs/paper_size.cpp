@@ -17,6 +17,7 @@
 #include "core/plugin_state.h"
 #include "device/device_state.h"
 #include "dialogs/dialog_transactions.h"
+#include "dialogs/pre_cut_tabs.h"
 
 namespace plugin {
 namespace {
@@ -174,7 +175,7 @@ void FollowPreCutTabChoice(int paperType) {
   if (DeviceCommunicationOn()) armed = false;
   if (armed && IsTabStock(paperType)) {
     armed = false;
-    pending::InvokePreCutTabSetupDialog();
+    OpenPreCutTabSetupDialog();
   } else if (!armed && !IsTabStock(paperType)) {
     armed = true;
   }

@@ -1,13 +1,10 @@
-// Summary writers, the trim length default, the pre-cut tab setup and the margin unit switch that
-// start-up and the dialogs call, until they are built.
+// The finishing summary and the trim length default that start-up and the dialogs call, until
+// they are built.
 #include "core/pending.h"
 
 namespace pending {
 
 void UpdateFinishingSummary() { NotBuiltYet("UpdateFinishingSummary"); }
 void DefaultTrimLengthSetup() { NotBuiltYet("DefaultTrimLengthSetup"); }
-void InvokePreCutTabSetupDialog() { NotBuiltYet("InvokePreCutTabSetupDialog"); }
-void UpdateImageShiftSummary() { NotBuiltYet("UpdateImageShiftSummary"); }
-void UpdateMargins() { NotBuiltYet("UpdateMargins"); }
 
 }  // namespace pending

@@ -1,5 +1,6 @@
 // Dialog transactions: open remembers the members, OK keeps the changes, Cancel restores them;
 // the passcode checks of the secure and saved-job dialogs, and the colour options summary.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,18 @@ class DialogTransactionsTest : public PluginTest {
 
   static std::vector<std::string> ChangeAll(const DialogRow& row) {
     for (const char* member : row.members) Change(member);
+    // The text margins agree in both units, as the unit switch keeps them; the text dialog's
+    // Cancel runs that switch after restoring, which would otherwise rewrite one unit.
+    if (std::find(row.members.begin(), row.members.end(), std::string("MarginUnits")) !=
+        row.members.end()) {
+      for (const char* side : {"Top", "Bottom", "Left", "Right"}) {
+        float inches = 0.0f;
+        EXPECT_TRUE(
+            GetFeatureFloatValue(std::string(side) + "MarginInches", "CurrentFloatValue", inches));
+        EXPECT_TRUE(SetFeatureFloatValue(std::string(side) + "MarginCM", "CurrentFloatValue",
+                                         inches * 2.54f));
+      }
+    }
     return Values(row);
   }
 

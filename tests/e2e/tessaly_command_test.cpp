@@ -260,6 +260,16 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "UpdateMediaSummary", "InvokeCustomPaperDialog", "CustomPaperDialogValidate",
       "CustomPaperDialogOK", "CustomPaperDialogCancel", "InvokeAdvancedPaperDialog",
       "AdvancedPaperDialogOK", "AdvancedPaperDialogCancel", "ConvertMediaUnits",
+      // image shift, pre-cut tab and margin dialogs
+      "InvokeImageShiftDialog", "ImageShiftDialogOk", "ImageShiftDialogCancel", "UpdateImageShift",
+      "UpdateSideValues", "UpdateImageShiftSummary", "UpdateJobRefSummary",
+      "InvokeExcepImageShiftDialog", "ExcepImageShiftDialogOk", "ExcepImageShiftDialogCancel",
+      "UpdateExcepImageShift", "UpdateExcepSideValues", "UpdateExcepImageShiftSummary",
+      "UpdateExcepJobRefiSummary", "InvokePreCutTabSetupDialog", "PreCutTabSetupDialogOk",
+      "PreCutTabSetupDialogCancel", "DisplayValues", "ExceptionsDisplayValues",
+      "InsertsPreCutTabSetupDialogOk", "InsertsPreCutTabSetupDialogCancel",
+      "ExceptionsPreCutTabSetupDialogOk", "ExceptionsPreCutTabSetupDialogCancel",
+      "CoverPreCutTabSetupDialogOk", "CoverPreCutTabSetupDialogCancel", "UpdateMargins",
       // accounting
       "InvokeAccountingDialog", "AccountingOK", "AccountingCancel", "CheckAccountingSystem",
       "PromptTypeCallback", "SwapJBADefInfoBoxes", "SwapJBAPromptInfoBoxes", "EncryptUserID",
