@@ -39,6 +39,8 @@
 //   colorant-level       marker-levels; an unknown level (any negative value) gives "-1".
 //   alert-severity-level printer-alert's "severity"; for a state reason its suffix: "-error" or
 //                        none "critical", "-warning" "warning", "-report" "report".
+//   alert-time-stamp     printer-current-time, else printer-up-time, else empty: the plug-in
+//                        counts alerts by this attribute, so every alert has it.
 //   alert-text-brief     printer-alert-description, else the alert's "code" (or the reason
 //                        without its suffix).
 //   installable-lower-trays-actual  "installed" when media-source-supported has tray-3 or tray-4
@@ -80,6 +82,7 @@ enum class From {
   LowerTrays,      // media-source-supported holds tray-3 or tray-4
   Inserter,        // media-source-supported holds tray-8
   Accounting,      // job-account-id-supported
+  Blank,           // the empty text, so that the attribute is always there
 };
 
 struct GroupRow {
@@ -136,6 +139,7 @@ constexpr MappingRow kMapping[] = {
 
     {"AlertStatus", "alert-time-stamp", From::Printer, "printer-current-time"},
     {"AlertStatus", "alert-time-stamp", From::Printer, "printer-up-time"},
+    {"AlertStatus", "alert-time-stamp", From::Blank, nullptr},
     {"AlertStatus", "alert-severity-level", From::Field, "severity"},
     {"AlertStatus", "alert-text-brief", From::Item, "printer-alert-description"},
     {"AlertStatus", "alert-text-brief", From::Field, "code"},
@@ -390,6 +394,7 @@ bool Derive(ipp_t* answer, const MappingRow& row, const Source& source, std::str
       out = ippGetBoolean(supported, 0) ? "user-and-account" : "off";
       return true;
     }
+    case From::Blank: out.clear(); return true;
     case From::AllOwn: return false;
   }
   return false;

@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "host/host.h"
 
@@ -35,6 +38,34 @@ int KeepWaiting(http_t*, void* data) {
 
 // A device that asks for a password gets none: a query never prompts.
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// Ends the exchange at the deadline by shutting its socket down, wherever libcups waits: its
+// TLS handshake loop does not honour the connection's time-out callback.
+class Watchdog {
+ public:
+  Watchdog(http_t* http, Clock::time_point deadline)
+      : thread_([this, http, deadline] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_until(lock, deadline, [this] { return finished_; })) {
+            int fd = httpGetFd(http);
+            if (fd >= 0) shutdown(fd, SHUT_RDWR);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
 
 int Remaining(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -72,6 +103,7 @@ IppPointer ExchangeRequest(const DeviceQuery& query, IppPointer request,
     return nullptr;
   }
   httpSetTimeout(http.get(), kWaitSliceSeconds, KeepWaiting, &deadline);
+  Watchdog watchdog(http.get(), deadline);
   if (query.secure && httpEncryption(http.get(), HTTP_ENCRYPTION_ALWAYS) != 0) {
     error = "no TLS connection to " + query.Endpoint() + ": " + cupsLastErrorString();
     return nullptr;
