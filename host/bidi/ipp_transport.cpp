@@ -104,19 +104,23 @@ IppPointer ExchangeRequest(const DeviceQuery& query, IppPointer request,
   }
   httpSetTimeout(http.get(), kWaitSliceSeconds, KeepWaiting, &deadline);
   Watchdog watchdog(http.get(), deadline);
+  // Whatever step the deadline cut short, the time-out is the reason.
+  auto timedOut = [&] {
+    if (Clock::now() < deadline) return false;
+    error = "no answer from " + query.Endpoint() + " within " +
+            std::to_string(timeouts.totalMilliseconds) + " ms";
+    return true;
+  };
   if (query.secure && httpEncryption(http.get(), HTTP_ENCRYPTION_ALWAYS) != 0) {
-    error = "no TLS connection to " + query.Endpoint() + ": " + cupsLastErrorString();
+    if (!timedOut())
+      error = "no TLS connection to " + query.Endpoint() + ": " + cupsLastErrorString();
     return nullptr;
   }
 
   IppPointer answer(cupsDoRequest(http.get(), request.release(), query.resource.c_str()));
-  if (!answer && Clock::now() >= deadline) {
-    error = "no answer from " + query.Endpoint() + " within " +
-            std::to_string(timeouts.totalMilliseconds) + " ms";
-    return nullptr;
-  }
   if (!answer) {
-    error = "no IPP answer from " + query.Endpoint() + ": " + cupsLastErrorString();
+    if (!timedOut())
+      error = "no IPP answer from " + query.Endpoint() + ": " + cupsLastErrorString();
     return nullptr;
   }
   return answer;

@@ -62,7 +62,7 @@ TEST(DeviceSessionTest, EveryFaultEndsInTimeWithAnEmptyBufferAndTheReasonLogged)
       {"accepts and never answers", Behaviour::Answer, IPP_STATUS_OK, true, "http",
        "no answer from 127.0.0.1:"},
       {"TLS handshake never answered", Behaviour::Answer, IPP_STATUS_OK, true, "https",
-       "no TLS connection to 127.0.0.1:"},
+       "no answer from 127.0.0.1:"},
       {"reads the request, never answers", Behaviour::Silent, IPP_STATUS_OK, false, "http",
        "no answer from 127.0.0.1:"},
       {"garbage", Behaviour::Garbage, IPP_STATUS_OK, false, "http",
