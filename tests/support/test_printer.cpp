@@ -27,29 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Trays 1 to 4, the bypass tray, the high capacity feeder and the inserter; five markers with
-// one unknown level; the device's own option collection, model identifier and profiles.
-constexpr char kAttributes[] =
-    R"(ATTR mimeMediaType document-format-supported application/postscript,application/pdf,application/octet-stream
-ATTR mimeMediaType document-format-default application/octet-stream
-ATTR text printer-make-and-model "Tessaly R4420"
-ATTR text sys-obj-id "1.3.6.1.4.1.4242.8.62.1.31.3.2"
-ATTR uri web-link-support "http://127.0.0.1:9/support"
-ATTR keyword media-source-supported auto,tray-1,tray-2,tray-3,tray-4,bypass-tray,tray-6,tray-8
-ATTR boolean job-account-id-supported true
-ATTR octetString printer-input-tray "type=other;mediafeed=0;mediaxfeed=0;maxcapacity=-2;level=-2;status=0;name=auto;","type=sheetFeedAutoRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=500;level=250;status=0;name=tray-1;","type=sheetFeedAutoRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=500;level=500;status=0;name=tray-2;","type=sheetFeedAutoRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=500;level=0;status=0;name=tray-3;","type=sheetFeedAutoRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=500;level=100;status=19;name=tray-4;","type=sheetFeedManual;mediafeed=0;mediaxfeed=0;maxcapacity=100;level=-2;status=0;name=bypass-tray;","type=sheetFeedAutoNonRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=2000;level=1500;status=0;name=tray-6;","type=sheetFeedAutoRemovableTray;mediafeed=0;mediaxfeed=0;maxcapacity=50;level=-3;status=0;name=tray-8;"
-ATTR collection media-col-ready {MEMBER collection media-size {MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940} MEMBER keyword media-source "tray-1" MEMBER keyword media-type "stationery" MEMBER keyword media-color "white"},{MEMBER collection media-size {MEMBER integer x-dimension 21000 MEMBER integer y-dimension 29700} MEMBER keyword media-source "tray-2" MEMBER keyword media-type "stationery-coated" MEMBER keyword media-color "blue"},{MEMBER collection media-size {MEMBER integer x-dimension 27940 MEMBER integer y-dimension 43180} MEMBER keyword media-source "tray-3" MEMBER keyword media-type "cardstock" MEMBER keyword media-color "white"},{MEMBER collection media-size {MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940} MEMBER keyword media-source "tray-4" MEMBER keyword media-type "stationery" MEMBER keyword media-color "white"},{MEMBER keyword media-size-name "iso_a3_297x420mm" MEMBER keyword media-source "bypass-tray" MEMBER keyword media-type "transparency" MEMBER keyword media-color "no-color"},{MEMBER collection media-size {MEMBER integer x-dimension 21000 MEMBER integer y-dimension 29700} MEMBER keyword media-source "tray-6" MEMBER keyword media-type "stationery" MEMBER keyword media-color "white"},{MEMBER collection media-size {MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940} MEMBER keyword media-source "tray-8" MEMBER keyword media-type "tab-stock" MEMBER keyword media-color "yellow"}
-ATTR keyword media-ready na_letter_8.5x11in,iso_a4_210x297mm,na_ledger_11x17in,na_letter_8.5x11in,iso_a3_297x420mm,iso_a4_210x297mm,na_letter_8.5x11in
-ATTR name marker-names "Cyan Toner","Magenta Toner","Yellow Toner","Black Toner","Waste Toner Container"
-ATTR name marker-colors "#00FFFF","#FF00FF","#FFFF00","#000000","none"
-ATTR keyword marker-types toner,toner,toner,toner,waste-toner
-ATTR integer marker-levels 80,55,-1,100,30
-ATTR integer marker-low-levels 10,10,10,10,90
-ATTR integer marker-high-levels 100,100,100,100,100
-ATTR collection installable-options-actual-col {MEMBER keyword installable-fax-out-actual "installed" MEMBER keyword installable-high-capacity-feeder-actual "hcf-oversized" MEMBER keyword installable-tri-fold-actual "not-installed" MEMBER keyword installable-hole-punch-unit-actual "punch-2-and-4-hole-sheet" MEMBER keyword installable-coil-punch-unit-actual "sparta-ansi" MEMBER keyword installable-square-fold-trimmer-actual "installed" MEMBER keyword installable-output-delivery-unit-actual "pr-finisher-ftm" MEMBER keyword installable-lower-trays-actual "installed" MEMBER keyword installable-ppi-actual "installed" MEMBER keyword installable-jba-actual "user"}
-ATTR name dfa-profiles-supported "Booklet Trim","Perfect Bind","Saddle Stitch 2"
-)";
-
 // The print command: writes the lines the test chose, then holds the job while asked.
 constexpr char kCommand[] = R"(#!/bin/sh
 dir=$(dirname "$0")
@@ -119,7 +96,7 @@ struct HttpClose {
 
 }  // namespace
 
-std::string TestPrinterAttributes() { return kAttributes; }
+std::string TestPrinterAttributes() { return ReadFile(SourcePath(kAttributesFile)); }
 
 std::string FindProgram(const std::string& program) {
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -148,7 +125,7 @@ bool TestPrinter::Start(std::string& error) {
                             : "dbus-daemon is not installed (package dbus)";
     return false;
   }
-  WriteFile(dir_.File("attributes.conf"), kAttributes);
+  WriteFile(dir_.File("attributes.conf"), TestPrinterAttributes());
   WriteFile(dir_.File("print-command"), kCommand);
   chmod(dir_.File("print-command").c_str(), 0700);
   mkdir(dir_.File("spool").c_str(), 0700);

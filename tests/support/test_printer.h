@@ -47,7 +47,8 @@ class TestPrinter {
   int busPid_ = 0;
 };
 
-// The attributes file the printer serves (ipptool ATTR syntax).
+// The attributes file the printer serves (ipptool ATTR syntax), from the source tree.
+inline constexpr char kAttributesFile[] = "tests/data/device/test-printer.conf";
 std::string TestPrinterAttributes();
 
 // A full path to `program` in PATH or the system folders; empty when there is none.
