@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "host/api/bidi.h"
@@ -41,12 +42,17 @@ class LinkFetcher {
       finished_ = true;
       return;
     }
-    worker_ = std::thread([this, link] {
-      FetchResult result = Fetch(link);
-      std::lock_guard done(mutex_);
-      result_ = result;
+    try {
+      worker_ = std::thread([this, link] {
+        FetchResult result = Fetch(link);
+        std::lock_guard done(mutex_);
+        result_ = result;
+        finished_ = true;
+      });
+    } catch (const std::system_error&) {
+      // No thread to fetch on: the fetch fails like an unreachable link.
       finished_ = true;
-    });
+    }
   }
 
   // The callback never runs after this.

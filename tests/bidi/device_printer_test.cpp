@@ -9,6 +9,7 @@
 
 #include "host/api/bidi.h"
 #include "host/bidi/data_buffer.h"
+#include "host/host.h"
 #include "tests/support/test_printer.h"
 
 namespace {
@@ -184,6 +185,26 @@ TEST_F(DevicePrinterTest, TheJobQueriesListAnActiveAndACompletedJob) {
   EXPECT_EQ("9", completed[0]["job-state"]);
   EXPECT_EQ(20u, completed[0]["date-time-at-completed"].size());
   printer_.HoldJobs(false);
+}
+
+TEST(DevicePrinterTlsTest, HttpsWorksWithoutVerifyingTheCertificateAndSaysSoOnce) {
+  TestPrinter printer;
+  std::string error;
+  ASSERT_TRUE(printer.Start(error, true)) << error;
+  std::unique_ptr<BiDiSession> session(CreateBiDiSession(1, 0));
+  host::TakeLogLines();
+  for (int round = 0; round < 2; ++round) {
+    host::bidi::DataBuffer buffer;
+    ASSERT_TRUE(session->Query("https://" + printer.address() + kFullQuery, buffer));
+    EXPECT_EQ(TestPrinter::kModel,
+              buffer.groups().at("GeneralInfo").at(0).at("printer-make-and-model"));
+  }
+  std::vector<std::string> notes;
+  for (const host::LogLine& line : host::TakeLogLines())
+    if (line.category == "BiDi") notes.push_back(line.text);
+  EXPECT_EQ(std::vector<std::string>{printer.address() +
+                                     ": the device's TLS certificate is not verified"},
+            notes);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TestPrinter::~TestPrinter() {
   Stop(busPid_);
 }
 
-bool TestPrinter::Start(std::string& error) {
+bool TestPrinter::Start(std::string& error, bool tls) {
   const std::string printer = FindProgram("ippeveprinter");
   const std::string bus = FindProgram("dbus-daemon");
   if (printer.empty() || bus.empty()) {
@@ -138,9 +138,25 @@ bool TestPrinter::Start(std::string& error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
   port_ = FreeLoopbackPort();
-  if (!Spawn({printer, "-r", "off", "-n", "localhost", "-p", std::to_string(port_), "-a",
-              dir_.File("attributes.conf"), "-c", dir_.File("print-command"), "-d",
-              dir_.File("spool"), "Tessaly Test"},
+  std::vector<std::string> arguments = {printer,
+                                        "-r",
+                                        "off",
+                                        "-n",
+                                        "localhost",
+                                        "-p",
+                                        std::to_string(port_),
+                                        "-a",
+                                        dir_.File("attributes.conf"),
+                                        "-c",
+                                        dir_.File("print-command"),
+                                        "-d",
+                                        dir_.File("spool")};
+  // The printer keeps its credentials in a folder of the fixture, never in the system's: a
+  // folder it can write gives https with a self-signed certificate, a missing one no https.
+  if (tls) mkdir(dir_.File("keys").c_str(), 0700);
+  arguments.insert(arguments.end(), {"-K", dir_.File(tls ? "keys" : "no-keys")});
+  arguments.push_back("Tessaly Test");
+  if (!Spawn(arguments,
              {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress, "DBUS_SESSION_BUS_ADDRESS=" + busAddress},
              dir_.File("printer.log"), printerPid_, error))
     return false;

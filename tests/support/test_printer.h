@@ -18,8 +18,9 @@ class TestPrinter {
   ~TestPrinter();
 
   // Starts D-Bus and the printer and waits until it answers. False with `error` when a tool is
-  // missing or the printer does not come up.
-  bool Start(std::string& error);
+  // missing or the printer does not come up. With `tls` the printer also answers https, with a
+  // self-signed certificate of its own; without, it refuses https at once.
+  bool Start(std::string& error, bool tls = false);
 
   int port() const { return port_; }
   // "127.0.0.1:PORT", the form the driver's device address takes.
