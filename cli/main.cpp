@@ -21,6 +21,7 @@
 #include "cli/phonebook.h"
 #include "cli/script.h"
 #include "cli/session.h"
+#include "cli/status.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
 #include "host/output/spool_file.h"
@@ -432,6 +433,9 @@ int main(int argc, char** argv) {
   cli::PhonebookRequest phonebookRequest;
   cli::AddPhonebookCommand(app, phonebookRequest);
 
+  cli::StatusRequest statusRequest;
+  cli::AddStatusCommand(app, statusRequest);
+
   // Usage errors exit 2 whatever the parser's own code for them; --help exits 0.
   try {
     app.parse(argc, argv);
@@ -444,5 +448,6 @@ int main(int argc, char** argv) {
   if (*run) return Run(common, scriptPath);
   if (*features) return Features(common, names);
   if (*phonebookRequest.command) return cli::RunPhonebookCommand(phonebookRequest);
+  if (*statusRequest.command) return cli::RunStatusCommand(statusRequest);
   return kUsageError;
 }

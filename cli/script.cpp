@@ -149,9 +149,11 @@ class Interpreter {
       std::size_t blank = text.find_first_of(" \t");
       std::string command = text.substr(0, blank);
       std::string argument = blank == std::string::npos ? "" : Trim(text.substr(blank + 1));
+      host::RunPendingCallbacks();
       int status = Execute(command, argument);
       if (status != 0) return status;
     }
+    host::RunPendingCallbacks();
     return 0;
   }
 

@@ -107,3 +107,19 @@ bool ChangeOptionProperty(const std::string& feature, const std::string& option,
                           const std::string& property, const std::string& value);
 
 }  // namespace host
+
+namespace host {
+
+// ---- device communication ----
+
+// The total time-out of each device request in seconds (0 returns to the default or
+// TESSALY_DEVICE_TIMEOUT); the connect time-out is never longer.
+void SetDeviceTimeout(double seconds);
+// Work that finished away from the host thread and is handed over on it: a finished
+// maintenance link fetch runs its callback here (unless it was cancelled), and browsers that
+// ended are reaped. The script runner calls it before each command and at the end of a script.
+void RunPendingCallbacks();
+// Whether PulseProgressBar last started (true) or stopped the pulse of the feature.
+bool ProgressPulsing(const std::string& feature);
+
+}  // namespace host
