@@ -15,6 +15,7 @@
 #include "dialogs/dialog_transactions.h"
 #include "dialogs/paper_size.h"
 #include "fax/phonebooks.h"
+#include "specialpages/special_pages_list.h"
 
 namespace plugin {
 namespace {
@@ -199,8 +200,8 @@ void DerivedFeaturesStage() {
   pending::UpdateFinishingSummary();
   pending::UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
-  pending::SPAddCoverDialogOK();
-  pending::SPRefreshRecords();
+  special::AddCovers();
+  special::RefreshRecords();
 }
 
 }  // namespace

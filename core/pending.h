@@ -17,8 +17,6 @@ void DefaultTrimLengthSetup();
 void InvokePreCutTabSetupDialog();
 void UpdateImageShiftSummary();
 void UpdateMargins();
-// specialpages/
-void SPAddCoverDialogOK();
-void SPRefreshRecords();
+void UpdateExcepImageShiftSummary();
 
 }  // namespace pending

@@ -9,5 +9,6 @@ void DefaultTrimLengthSetup() { NotBuiltYet("DefaultTrimLengthSetup"); }
 void InvokePreCutTabSetupDialog() { NotBuiltYet("InvokePreCutTabSetupDialog"); }
 void UpdateImageShiftSummary() { NotBuiltYet("UpdateImageShiftSummary"); }
 void UpdateMargins() { NotBuiltYet("UpdateMargins"); }
+void UpdateExcepImageShiftSummary() { NotBuiltYet("UpdateExcepImageShiftSummary"); }
 
 }  // namespace pending

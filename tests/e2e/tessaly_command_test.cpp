@@ -275,7 +275,17 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "SelectTmpFaxRecipient", "RemoveTmpFaxRecipientTest", "SaveGroup", "EnableSaveGroupOK",
       "SaveGroupOK", "SaveGroupCancel", "LanFaxWindowOK", "LanFaxWindowCancel",
       "ShowFaxCoverSheetSetupDialog", "FaxCoverSheetSetupDialogOK",
-      "FaxCoverSheetSetupDialogCancel", "UpdateCoverSheetSummary", "UpdateCoverSheetNotes"};
+      "FaxCoverSheetSetupDialogCancel", "UpdateCoverSheetSummary", "UpdateCoverSheetNotes",
+      // special pages and their ticket attributes
+      "TransSepPTKTCallback", "CoversPTKTCallback", "InsertsPTKTCallback", "ExceptionsPTKTCallback",
+      "CFMediaSelectionCB", "CBMediaSelectionCB", "InsertMediaSelectionCB",
+      "ExceptionMediaSelectionCB", "CoverOptionChange", "CFPrintingOptionChange",
+      "CBPrintingOptionChange", "InvokeSPAddCoverDialog", "SPAddCoverDialogOK",
+      "SPAddCoverDialogCancel", "InvokeSPAddInsertDialog", "SPInsertOptionsCB",
+      "SPInsertTestAfterRangeOkCB", "SPAddInsertsOK", "SPAddInsertsCancel",
+      "InvokeSPAddExceptionDialog", "SPExceptionTestAfterRangeOkCB", "SPAddExceptionsOK",
+      "SPAddExceptionsCancel", "SPListItemSelected", "SPListEdit", "SPListDelete",
+      "SPListDeleteAll", "SPSummarySort"};
   EXPECT_EQ(expected, exported);
 }
 
