@@ -35,7 +35,8 @@ void AddExceptions() {
   if (!duplex) LogFailure(kRoutine, "Cannot find feature ExceptionDuplex");
   record[kExceptionDuplexField] = itoa(duplex.value_or(0));
   if (duplex.value_or(0) != 0)
-    description = Translate("Exception").str() + " " + CurrentDisplayText("ExceptionDuplex") + ";  ";
+    description =
+        Translate("Exception").str() + " " + CurrentDisplayText("ExceptionDuplex") + ";  ";
   DescribePaper(kRoutine, {"ExceptionSize", "ExceptionType", "ExceptionColor", nullptr}, false,
                 record, description);
   record[kDescriptionField] = description;

@@ -53,8 +53,8 @@ std::string NormalisePageText(std::string_view typed) {
   for (std::size_t start = text.find(' '); start != std::string::npos;
        start = text.find(' ', start)) {
     const std::size_t end = text.find_first_not_of(' ', start);
-    const bool betweenDigits = end != std::string::npos && IsDigit(text[end]) && start > 0 &&
-                               IsDigit(text[start - 1]);
+    const bool betweenDigits =
+        end != std::string::npos && IsDigit(text[end]) && start > 0 && IsDigit(text[start - 1]);
     if (betweenDigits) {
       text.replace(start, end - start, ",");
     } else {

@@ -44,8 +44,7 @@ constexpr MediaSetRow kMediaSets[] = {
      "CBSummaryMediaOverlay", "CoverPreCutTabSetupDialog", "CFNumberInSequence"},
     {MediaSet::kInsert, "InsertMediaSelectionCB", "InsertSize", "InsertType", "InsertColor",
      "InsertPPI", "InsertNumberInSequence", nullptr, "Add Inserts Paper Summary",
-     "InsertSummaryMediaBase", "InsertSummaryMediaOverlay", "InsertsPreCutTabSetupDialog",
-     nullptr},
+     "InsertSummaryMediaBase", "InsertSummaryMediaOverlay", "InsertsPreCutTabSetupDialog", nullptr},
     {MediaSet::kException, "ExceptionMediaSelectionCB", "ExceptionSize", "ExceptionType",
      "ExceptionColor", nullptr, "ExceptionNumberInSequence", nullptr,
      "Add Exceptions Paper Summary", "ExceptionSummaryMediaBase", "ExceptionSummaryMediaOverlay",
@@ -118,17 +117,30 @@ struct CoverSetting {
   const char* feature;
   int value;
 };
-constexpr CoverSetting kNoCoverSettings[] = {
-    {"CFSize", 0},     {"CFType", 0}, {"CFColor", 0}, {"CFPPI", 0},
-    {"CFPrinting", 0}, {"CFNumberInSequence", kDefaultTabCount},
-    {"CBSize", 0},     {"CBType", 0}, {"CBColor", 0}, {"CBPPI", 0},
-    {"CBNumberInSequence", kDefaultTabCount}, {"CBPrinting", 0}};
-constexpr CoverSetting kFrontOnlySettings[] = {
-    {"CBSize", 0}, {"CBType", 0}, {"CBColor", 0}, {"CBPPI", 0},
-    {"CBNumberInSequence", kDefaultTabCount}, {"CBPrinting", 0}};
-constexpr CoverSetting kBackOnlySettings[] = {
-    {"CFSize", 0}, {"CFType", 0}, {"CFColor", 0}, {"CFPPI", 0},
-    {"CFNumberInSequence", kDefaultTabCount}, {"CFPrinting", 0}};
+constexpr CoverSetting kNoCoverSettings[] = {{"CFSize", 0},
+                                             {"CFType", 0},
+                                             {"CFColor", 0},
+                                             {"CFPPI", 0},
+                                             {"CFPrinting", 0},
+                                             {"CFNumberInSequence", kDefaultTabCount},
+                                             {"CBSize", 0},
+                                             {"CBType", 0},
+                                             {"CBColor", 0},
+                                             {"CBPPI", 0},
+                                             {"CBNumberInSequence", kDefaultTabCount},
+                                             {"CBPrinting", 0}};
+constexpr CoverSetting kFrontOnlySettings[] = {{"CBSize", 0},
+                                               {"CBType", 0},
+                                               {"CBColor", 0},
+                                               {"CBPPI", 0},
+                                               {"CBNumberInSequence", kDefaultTabCount},
+                                               {"CBPrinting", 0}};
+constexpr CoverSetting kBackOnlySettings[] = {{"CFSize", 0},
+                                              {"CFType", 0},
+                                              {"CFColor", 0},
+                                              {"CFPPI", 0},
+                                              {"CFNumberInSequence", kDefaultTabCount},
+                                              {"CFPrinting", 0}};
 
 }  // namespace
 
@@ -159,8 +171,7 @@ void SelectMedia(MediaSet set) {
       for (const char* feature : {row.size, row.type, row.color})
         SetFeatureIntValue(feature, kIntValue, 0);
     }
-    SetFeatureTextValue(row.summary, "CurrentTextValue",
-                        "- " + OptionDisplayText(row.inserter, 1));
+    SetFeatureTextValue(row.summary, "CurrentTextValue", "- " + OptionDisplayText(row.inserter, 1));
     if (cover) FollowAlikeCovers(row);
     return;
   }
@@ -169,8 +180,8 @@ void SelectMedia(MediaSet set) {
   const int size = ReadChoice(row, row.size, sizeText);
   const int type = ReadChoice(row, row.type, typeText);
   const int color = ReadChoice(row, row.color, colorText);
-  const std::string summary = PaperSummary(cover, size, type, color, sizeText, typeText,
-                                           colorText, CurrentInt(row.tabCount, 0));
+  const std::string summary = PaperSummary(cover, size, type, color, sizeText, typeText, colorText,
+                                           CurrentInt(row.tabCount, 0));
   FollowTabStockChoice(row, type);
   if (cover) SetSummary(row, summary);
   const MediaPicture picture = SummaryPictureFor(type, color);
@@ -200,8 +211,8 @@ void ApplyCoverOption() {
 
 }  // namespace plugin::special
 
-#define MEDIA_SELECTION_CALLBACK(name, set) \
-  PLUGIN_EXPORT void name() {               \
+#define MEDIA_SELECTION_CALLBACK(name, set)                                                \
+  PLUGIN_EXPORT void name() {                                                              \
     plugin::Guarded(__func__, [] { plugin::special::SelectMedia(plugin::special::set); }); \
   }
 

@@ -29,8 +29,8 @@ struct PageTextErrorRow {
 constexpr PageTextErrorRow kPageTextErrors[] = {
     {PageTextError::kMinimumPage, "Page Range Error", false,
      "The minimum page number allowed is %s.", "%s", "1"},
-    {PageTextError::kInvalidRange, "Invalid Ranges", true, "Exception_page_ranges_warning",
-     nullptr, nullptr},
+    {PageTextError::kInvalidRange, "Invalid Ranges", true, "Exception_page_ranges_warning", nullptr,
+     nullptr},
     {PageTextError::kPageNumber, "Page Number Limit", true,
      "Please enter page number(s) that are less than or equal to %1$-d", "%1$-d", "65000"},
     {PageTextError::kLimit, "Special Page Limit", true,
@@ -162,9 +162,11 @@ bool CheckExceptionOverlap(DynamicFeatureGroup& group, std::vector<PageRange>& r
     if (!conflict) continue;
     const UnicodeString title = Translate("Error");
     RequestPopupDialog(
-        "Error", Translate("The pages specified conflict with one or more existing exception pages."),
+        "Error",
+        Translate("The pages specified conflict with one or more existing exception pages."),
         &title, nullptr, nullptr);
-    LogStringMessage(kFailureLevel, kPluginCategory, "User entered overlapping exception page range");
+    LogStringMessage(kFailureLevel, kPluginCategory,
+                     "User entered overlapping exception page range");
     return false;
   }
   if (merged) ranges = std::move(mergedRanges);
@@ -241,8 +243,7 @@ void HideDialog(const char* dialog, const char* routine) {
 }
 
 void UpdateDeleteAllButton() {
-  Enable(kDeleteAllButton, CurrentInt("CoverOptions", 0) != 0 ||
-                               CurrentInt("NumInserts", 0) >= 1 ||
+  Enable(kDeleteAllButton, CurrentInt("CoverOptions", 0) != 0 || CurrentInt("NumInserts", 0) >= 1 ||
                                CurrentInt("NumExceptions", 0) >= 1);
 }
 

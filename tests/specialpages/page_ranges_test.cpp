@@ -30,9 +30,16 @@ const char* Name(PageTextError error) {
 
 TEST(PageTextTest, BlanksBetweenDigitsSeparateAndOtherBlanksGo) {
   const std::pair<const char*, const char*> cases[] = {
-      {"  3 5,7-9", "3,5,7-9"}, {"3 - 5", "3-5"},     {"3  ,  5", "3,5"}, {"x 12", "12"},
-      {"4 ", "4"},              {"", ""},             {"abc", ""},        {"1   2", "1,2"},
-      {"- 5", "5"},             {"7,\t8", "7,\t8"},
+      {"  3 5,7-9", "3,5,7-9"},
+      {"3 - 5", "3-5"},
+      {"3  ,  5", "3,5"},
+      {"x 12", "12"},
+      {"4 ", "4"},
+      {"", ""},
+      {"abc", ""},
+      {"1   2", "1,2"},
+      {"- 5", "5"},
+      {"7,\t8", "7,\t8"},
   };
   for (const auto& [typed, normalised] : cases)
     EXPECT_EQ(normalised, NormalisePageText(typed)) << '"' << typed << '"';
@@ -142,8 +149,8 @@ TEST(PageRangeMergeTest, OverlappingAndAdjacentRangesJoinInPageOrder) {
 
 TEST(PageRangeMergeTest, RecordTextsReadBackAsTheirRange) {
   const std::pair<const char*, PageRange> cases[] = {
-      {"5", {5, 5}},         {"3-7", {3, 7}},       {"2-4-6", {2, 4}},
-      {"", {0, 0}},          {"12-", {12, 0}},      {"99999999999999", {65001, 65001}},
+      {"5", {5, 5}}, {"3-7", {3, 7}},  {"2-4-6", {2, 4}},
+      {"", {0, 0}},  {"12-", {12, 0}}, {"99999999999999", {65001, 65001}},
   };
   for (const auto& [text, range] : cases) EXPECT_EQ(range, ReadPageRange(text)) << text;
 }

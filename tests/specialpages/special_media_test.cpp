@@ -39,7 +39,8 @@ TEST_F(SpecialPagesTest, SummariesAndPicturesFollowTheChosenPaper) {
   Set("InsertSize", "iso-a4");
   Set("InsertType", "envelope");  // 24: no overlay
   Set("InsertColor", "blue");     // 2
-  EXPECT_EQ("- A4 (210 x 297 mm)&#13;- Envelope&#13;- Blue", TextValue("Add Inserts Paper Summary"));
+  EXPECT_EQ("- A4 (210 x 297 mm)&#13;- Envelope&#13;- Blue",
+            TextValue("Add Inserts Paper Summary"));
   EXPECT_EQ(2 + 1, IntValue("InsertSummaryMediaBase"));
   EXPECT_EQ(0, IntValue("InsertSummaryMediaOverlay"));
 
@@ -107,7 +108,8 @@ TEST_F(SpecialPagesTest, TheCoverOptionClearsTheCoversItLeavesOut) {
 // Choosing a tab stock opens the set's tab set-up once another type was chosen before, and never
 // while the device is queried. The tab dialogs are added to the description for the test.
 TEST_F(SpecialPagesTest, ATabStockOpensThePreCutTabSetupOnceArmed) {
-  const std::string summary = "<feature name=\"Add Inserts Paper Summary\" type=\"text\" default=\"\"/>";
+  const std::string summary =
+      "<feature name=\"Add Inserts Paper Summary\" type=\"text\" default=\"\"/>";
   ticket_testing::LoadEditedDescription(
       {{"Add Inserts Paper Summary",
         summary + "<feature name=\"InsertsPreCutTabSetupDialog\" type=\"dialog\"/>"}});
@@ -137,9 +139,10 @@ TEST_F(SpecialPagesTest, MissingMediaFeaturesAreLoggedAndReadAsZero) {
   Log();
   ASSERT_TRUE(SetFeatureIntValue("ExceptionSize", "CurrentIntValue", 0));
   ExceptionMediaSelectionCB();
-  EXPECT_EQ((std::vector<std::string>{LogEntry(
-                2, "ProductPlugin", "ExceptionMediaSelectionCB() - Cannot find feature ExceptionColor")}),
-            Log());
+  EXPECT_EQ(
+      (std::vector<std::string>{LogEntry(
+          2, "ProductPlugin", "ExceptionMediaSelectionCB() - Cannot find feature ExceptionColor")}),
+      Log());
   EXPECT_EQ("- Use Job Setting", TextValue("Add Exceptions Paper Summary"));
 }
 

@@ -232,8 +232,9 @@ TEST_F(SpecialPagesTest, ExceptionRangesMergeAndMustNotShareAPage) {
     EXPECT_EQ("Error", popups[0].caption);
     EXPECT_EQ("The pages specified conflict with one or more existing exception pages.",
               popups[0].message);
-    EXPECT_EQ((Lines{LogEntry(2, "ProductPlugin", "User entered overlapping exception page range")}),
-              Log());
+    EXPECT_EQ(
+        (Lines{LogEntry(2, "ProductPlugin", "User entered overlapping exception page range")}),
+        Log());
     EXPECT_TRUE(Visible("SP Add Exception Dialog"));
     EXPECT_EQ(c.added, TextValue("ExceptionPageRanges"));
     EXPECT_EQ((Lines{std::string("Exception ") + c.existing}), Records());
@@ -358,8 +359,7 @@ TEST_F(SpecialPagesTest, CancelPutsTheCoverSettingsBackAndAddsNothing) {
 
 TEST_F(SpecialPagesTest, AMissingListIsLoggedAndChangesNothing) {
   std::string error;
-  std::string text =
-      testing_support::ReadFile(testing_support::DataPath("TessalyR4410.xml"));
+  std::string text = testing_support::ReadFile(testing_support::DataPath("TessalyR4410.xml"));
   const std::size_t begin = text.find("<group name=\"SpecialPagesListBoxDataGroup\"");
   const std::size_t end = text.find("</group>", begin) + 8;
   text.erase(begin, end - begin);
@@ -369,15 +369,16 @@ TEST_F(SpecialPagesTest, AMissingListIsLoggedAndChangesNothing) {
   SPAddExceptionsOK();
   SPAddCoverDialogOK();
   SPListEdit();
-  EXPECT_EQ((Lines{LogEntry(2, "ProductPlugin",
-                            "SPAddInsertsOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
-                   LogEntry(2, "ProductPlugin",
-                            "SPAddExceptionsOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
-                   LogEntry(2, "ProductPlugin",
-                            "SPAddCoverDialogOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
-                   LogEntry(2, "ProductPlugin",
-                            "SPListEdit() - Cannot find feature SpecialPagesListBoxDataGroup")}),
-            Log());
+  EXPECT_EQ(
+      (Lines{LogEntry(2, "ProductPlugin",
+                      "SPAddInsertsOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
+             LogEntry(2, "ProductPlugin",
+                      "SPAddExceptionsOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
+             LogEntry(2, "ProductPlugin",
+                      "SPAddCoverDialogOK() - Cannot find feature SpecialPagesListBoxDataGroup"),
+             LogEntry(2, "ProductPlugin",
+                      "SPListEdit() - Cannot find feature SpecialPagesListBoxDataGroup")}),
+      Log());
   EXPECT_EQ(0, IntValue("NumInserts"));
 }
 
