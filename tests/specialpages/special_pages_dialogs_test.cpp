@@ -317,6 +317,8 @@ TEST_F(SpecialPagesTest, TheStartUpRefreshLeavesNoEditInProgress) {
   EXPECT_EQ(1, IntValue("NumInserts"));
   EXPECT_EQ(1, IntValue("NumExceptions"));
 
+  // A record the user selects afterwards is not taken for one being edited.
+  Select(0);
   ASSERT_TRUE(SetFeatureTextValue("InsertedPages", "CurrentTextValue", "9"));
   ASSERT_TRUE(SetFeatureIntValue("AddInsertOptions", "CurrentIntValue", 1));
   SPAddInsertsOK();
