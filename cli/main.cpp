@@ -21,6 +21,7 @@
 #include "cli/phonebook.h"
 #include "cli/script.h"
 #include "cli/session.h"
+#include "cli/special_pages.h"
 #include "cli/status.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
@@ -203,6 +204,8 @@ struct PrintRequest {
   std::string user;
   std::string pageSize;
   std::vector<std::string> faxTo;
+  std::vector<std::string> inserts;
+  std::vector<std::string> exceptions;
   int idleTimeout = host::output::kDefaultIdleTimeoutSeconds;
 };
 
@@ -268,7 +271,8 @@ int Print(Common& common, const PrintRequest& request) {
       !cli::ConfirmDialogs(given, cli::SettingsUse::kPrint, error) ||
       !cli::AddFaxRecipients(request.faxTo,
                              std::find(given.begin(), given.end(), "JobType") != given.end(),
-                             cleanse, error))
+                             cleanse, error) ||
+      !cli::AddSpecialPages(request.inserts, request.exceptions, error))
     return Fail(error, kUsageError);
   session.Initialize(3);
   // Printing ends the process; coming back here means the print failed, and the job writer
@@ -398,6 +402,20 @@ int main(int argc, char** argv) {
                    "chose another type; a LAN fax without a recipient is refused. The cover "
                    "sheet: -s \"LanFax Cover Sheet Option=1\" and -s \"LanFax Cover Sheet "
                    "Notes=TEXT\"")
+      ->allow_extra_args(false);
+  print
+      ->add_option("--insert", printRequest.inserts,
+                   "Insert sheets: AFTER[:COUNT[:PAPER]] (repeatable). AFTER is a page list such "
+                   "as 2 or 3,5-7 (sheets after each page), or before (before page 1); COUNT "
+                   "sheets at each place (default 1); PAPER the insert paper as size, type and "
+                   "colour names joined by + (e.g. iso-a4+blue)")
+      ->allow_extra_args(false);
+  print
+      ->add_option("--exception", printRequest.exceptions,
+                   "Exception pages: RANGES[:PAPER[:SIDES]] (repeatable). RANGES such as 3-5,9; "
+                   "PAPER as for --insert (may be empty); SIDES one-sided, two-sided-long-edge or "
+                   "two-sided-short-edge. Covers: -s CoverOptions=..., -s CFSize=..., "
+                   "-s CBType=... and the other CF/CB settings")
       ->allow_extra_args(false);
   print
       ->add_option("--idle-timeout", printRequest.idleTimeout,

@@ -21,6 +21,10 @@ PLUGIN_EXPORT void ClientDefaultPTKTCallback(void* context, JobTicketBuilder* bu
 PLUGIN_EXPORT void OperationAttributesPTKTCallback(void* context, JobTicketBuilder* builder,
                                                    void* reserved);
 PLUGIN_EXPORT void ClientDefaultPSCallback(MasterFeatureList* features, std::string& out);
+PLUGIN_EXPORT void TransSepPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void CoversPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void InsertsPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ExceptionsPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 PLUGIN_EXPORT void JobTypeSetup();
 
 // Dialog transactions, three a dialog, and the colour summary (dialogs/dialog_transactions.cpp).
@@ -195,3 +199,31 @@ PLUGIN_EXPORT void InvokeMaintenanceAssistant();
 PLUGIN_EXPORT void MaintenanceAssistantWindowCancel();
 PLUGIN_EXPORT void InvokeAboutDialog();
 PLUGIN_EXPORT void CloseAboutDialog();
+
+// Special pages: media selection and cover options, the cover, insert and exception dialogs,
+// the list's buttons and its order (specialpages/).
+PLUGIN_EXPORT void CFMediaSelectionCB();
+PLUGIN_EXPORT void CBMediaSelectionCB();
+PLUGIN_EXPORT void InsertMediaSelectionCB();
+PLUGIN_EXPORT void ExceptionMediaSelectionCB();
+PLUGIN_EXPORT void CoverOptionChange();
+PLUGIN_EXPORT void CFPrintingOptionChange();
+PLUGIN_EXPORT void CBPrintingOptionChange();
+PLUGIN_EXPORT void InvokeSPAddCoverDialog();
+PLUGIN_EXPORT void SPAddCoverDialogOK();
+PLUGIN_EXPORT void SPAddCoverDialogCancel();
+PLUGIN_EXPORT void InvokeSPAddInsertDialog();
+PLUGIN_EXPORT void SPInsertOptionsCB();
+PLUGIN_EXPORT void SPInsertTestAfterRangeOkCB();
+PLUGIN_EXPORT void SPAddInsertsOK();
+PLUGIN_EXPORT void SPAddInsertsCancel();
+PLUGIN_EXPORT void InvokeSPAddExceptionDialog();
+PLUGIN_EXPORT void SPExceptionTestAfterRangeOkCB();
+PLUGIN_EXPORT void SPAddExceptionsOK();
+PLUGIN_EXPORT void SPAddExceptionsCancel();
+PLUGIN_EXPORT void SPListItemSelected();
+PLUGIN_EXPORT void SPListEdit();
+PLUGIN_EXPORT void SPListDelete();
+PLUGIN_EXPORT void SPListDeleteAll();
+// The host orders the list with it: true when record `a` belongs after record `b`.
+PLUGIN_EXPORT bool SPSummarySort(const AttributeMap& a, const AttributeMap& b);

@@ -17,6 +17,7 @@
 #include "dialogs/dialog_transactions.h"
 #include "dialogs/paper_size.h"
 #include "fax/phonebooks.h"
+#include "specialpages/special_pages_list.h"
 
 namespace plugin {
 namespace {
@@ -201,8 +202,8 @@ void DerivedFeaturesStage() {
   pending::UpdateFinishingSummary();
   UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
-  pending::SPAddCoverDialogOK();
-  pending::SPRefreshRecords();
+  special::AddCovers();
+  special::RefreshRecords();
 }
 
 }  // namespace

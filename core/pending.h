@@ -10,13 +10,5 @@ void NotBuiltYet(const char* routine);
 // dialogs/
 void UpdateFinishingSummary();
 void DefaultTrimLengthSetup();
-// specialpages/
-void SPAddCoverDialogOK();
-void SPRefreshRecords();
-// specialpages/: the paper selections the pre-cut tab dialogs bring up to date
-void CFMediaSelectionCB();
-void CBMediaSelectionCB();
-void InsertMediaSelectionCB();
-void ExceptionMediaSelectionCB();
 
 }  // namespace pending

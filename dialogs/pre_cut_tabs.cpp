@@ -23,7 +23,7 @@ constexpr const char* kFloatValue = "CurrentFloatValue";
 constexpr const char* kJobTabMembers[] = {"NumberInSequence", "TabMarginShift", "CustomTabMargin",
                                           "TabMarginUnits"};
 constexpr const char* kExceptionsTabMembers[] = {
-    "ExceptionsNumberInSequence", "ExceptionsTabMarginShift", "ExceptionsCustomTabMargin",
+    "ExceptionNumberInSequence", "ExceptionsTabMarginShift", "ExceptionsCustomTabMargin",
     "ExceptionsTabMarginUnits"};
 
 // The features of a custom tab margin and the texts that say one cannot be read.
@@ -87,8 +87,8 @@ void RunCoverSelections(const char* routine) {
     return;
   }
   const CoverSelections selections = CoverSelectionsFor(*coverOptions);
-  if (selections.front) pending::CFMediaSelectionCB();
-  if (selections.back) pending::CBMediaSelectionCB();
+  if (selections.front) CFMediaSelectionCB();
+  if (selections.back) CBMediaSelectionCB();
 }
 
 void Close(CloseId id) {
@@ -96,8 +96,8 @@ void Close(CloseId id) {
   ShowDialog(row.dialog, false, row.routine);
   switch (row.selection) {
     case Selection::JobMediaSummary: UpdateMediaSummary(); break;
-    case Selection::Inserts: pending::InsertMediaSelectionCB(); break;
-    case Selection::Exceptions: pending::ExceptionMediaSelectionCB(); break;
+    case Selection::Inserts: InsertMediaSelectionCB(); break;
+    case Selection::Exceptions: ExceptionMediaSelectionCB(); break;
     case Selection::Covers: RunCoverSelections(row.routine); break;
     case Selection::None: break;
   }

@@ -263,6 +263,7 @@ class Loader {
     }
     if (group->fields().empty()) return Fail(Where(node) + " has no fields", error);
     group->onChange = node.attribute("on-change").value();
+    group->sort = node.attribute("sort").value();
     if (!store_.AddGroup(std::move(group)))
       return Fail("two features are named \"" + name + "\"", error);
     return true;

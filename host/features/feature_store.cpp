@@ -147,7 +147,7 @@ bool StoredFeature::GetIntProperty(const std::string& property, int& out) const 
 
 bool StoredFeature::SetTextProperty(const std::string& property, const std::string& value) {
   if (property == kCurrentText || property == kOriginalText) {
-    if (kind_ != ControlKind::Text) return false;
+    if (kind_ != ControlKind::Text && kind_ != ControlKind::Dialog) return false;
     (property == kCurrentText ? currentText_ : originalText_) = value;
     return true;
   }
@@ -159,7 +159,7 @@ bool StoredFeature::SetTextProperty(const std::string& property, const std::stri
 
 bool StoredFeature::GetTextProperty(const std::string& property, std::string& out) const {
   if (property == kCurrentText || property == kOriginalText) {
-    if (kind_ != ControlKind::Text) return false;
+    if (kind_ != ControlKind::Text && kind_ != ControlKind::Dialog) return false;
     out = property == kCurrentText ? currentText_ : originalText_;
     return true;
   }
@@ -336,15 +336,29 @@ bool RecordGroup::GetBoolProperty(const std::string& property, bool& out) const 
   return true;
 }
 
+std::size_t RecordGroup::OrderedPosition(const AttributeMap& record) const {
+  std::size_t position = records_.size();
+  while (position > 0) {
+    const AttributeMap& before = keys_[position - 1];
+    if (!order(before, record) || order(record, before)) break;
+    --position;
+  }
+  return position;
+}
+
 bool RecordGroup::AddRecord(const AttributeMap& record) {
   std::vector<std::string> values;
   values.reserve(fields_.size());
+  AttributeMap key;
   for (const StoredFeature* field : fields_) {
     std::string value;
     record.loadMapVariable(field->name(), value, "");
+    if (order) key[field->name()] = value;
     values.push_back(std::move(value));
   }
-  records_.push_back(std::move(values));
+  const std::size_t position = order ? OrderedPosition(key) : records_.size();
+  records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position), std::move(values));
+  keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(position), std::move(key));
   return true;
 }
 
@@ -374,12 +388,14 @@ bool RecordGroup::LoadRecord(int index) {
 bool RecordGroup::RemoveRecord(int index) {
   if (index < 0 || index >= RecordCount()) return false;
   records_.erase(records_.begin() + index);
+  keys_.erase(keys_.begin() + index);
   if (recordInFocus_ >= RecordCount()) recordInFocus_ = RecordCount() - 1;
   return true;
 }
 
 void RecordGroup::RemoveAllRecords() {
   records_.clear();
+  keys_.clear();
   recordInFocus_ = -1;
 }
 

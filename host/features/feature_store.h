@@ -107,6 +107,9 @@ class StoredFeature : public Feature {
   std::unordered_map<std::string, PropertyValue> extra_;
 };
 
+// The plug-in function that orders a list box: true when record `a` belongs after record `b`.
+using RecordOrder = bool (*)(const AttributeMap& a, const AttributeMap& b);
+
 // A list-box group: the features that are its fields, and the records loaded into them.
 class RecordGroup final : public DynamicFeatureGroup {
  public:
@@ -140,11 +143,22 @@ class RecordGroup final : public DynamicFeatureGroup {
   void AddField(StoredFeature* field) { fields_.push_back(field); }
 
   std::string onChange;
+  // The ordering function the description names ("sort"), bound with the plug-in; without one
+  // records stay in the order they were added.
+  std::string sort;
+  RecordOrder order = nullptr;
 
  private:
+  // Where an added record goes in an ordered group: before every record at the end of the list
+  // that belongs after it while it does not belong after that record. Records that compare
+  // alike, either way, keep the order they were added in, so an order that is not strict (a
+  // record "after" its equal) still places records predictably.
+  std::size_t OrderedPosition(const AttributeMap& record) const;
+
   std::string name_;
   std::vector<StoredFeature*> fields_;
   std::vector<std::vector<std::string>> records_;
+  std::vector<AttributeMap> keys_;  // the records as maps, for the ordering function
   int recordInFocus_ = -1;
   bool visible_ = true;
   bool sensitive_ = true;

@@ -50,6 +50,7 @@ CallbackUse BoundCallbackUse(const std::string& name) {
   for (Feature* feature : store->Features()) {
     if (RecordGroup* group = store->FindGroup(store->NameOf(feature))) {
       if (names(group->onChange)) return CallbackUse::Control;
+      if (group->sort == name) return CallbackUse::Output;
       continue;
     }
     auto* f = static_cast<StoredFeature*>(feature);
@@ -83,6 +84,14 @@ bool BindCallbacks(const SymbolResolver& resolve, std::string& error) {
     const std::string& name = store->NameOf(feature);
     if (RecordGroup* group = store->FindGroup(name)) {
       if (!check(group->onChange, "group \"" + name + "\"")) return false;
+      if (!group->sort.empty()) {
+        group->order = reinterpret_cast<RecordOrder>(resolve(group->sort));
+        if (!group->order) {
+          error = "sort function " + group->sort + " of group \"" + name +
+                  "\" is not exported by the plug-in";
+          return false;
+        }
+      }
       continue;
     }
     auto* f = static_cast<StoredFeature*>(feature);

@@ -25,11 +25,6 @@ float FloatValue(const std::string& feature) {
   return value;
 }
 
-// The line a paper selection that is not built yet logs when it runs.
-std::string NotBuilt(const std::string& routine) {
-  return LogEntry(4, "ProductPlugin", routine + "() - not built yet");
-}
-
 class PreCutTabsTest : public PluginTest {
  protected:
   void SetUp() override {
@@ -152,26 +147,19 @@ TEST_F(PreCutTabsTest, CoverOptionsChooseTheCoverSelections) {
 }
 
 TEST_F(PreCutTabsTest, SpecialPageTabDialogsCloseAsTheirPaperNeeds) {
-  // The cover option belongs to the special pages' features; while the description lacks it,
-  // the test declares one.
-  if (!GetMasterFeatureList()->FindFeature("CoverOptions")) {
-    LoadEditedDescription({{"CoverPreCutTabSetupDialog",
-                            R"(<feature name="CoverPreCutTabSetupDialog" type="dialog"/>
-                               <feature name="CoverOptions" type="int" default="0"/>)"}});
-  }
   struct Case {
     const char* button;
     const char* dialog;
     int coverOptions;
-    std::vector<std::string> selections;  // the paper selections run, in order
-    bool arms;
+    std::vector<std::string> selections;  // the paper summaries the selections run rewrite
+    bool arms;  // a selection run on paper that is no tab stock arms the flag too
     bool restoresExceptions;
   };
   const Case cases[] = {
       {"InsertsPreCutTabSetupDialog OK PushButton",
        "InsertsPreCutTabSetupDialog",
        0,
-       {NotBuilt("InsertMediaSelectionCB")},
+       {"Add Inserts Paper Summary"},
        true,
        false},
       {"InsertsPreCutTabSetupDialog Cancel PushButton",
@@ -183,7 +171,7 @@ TEST_F(PreCutTabsTest, SpecialPageTabDialogsCloseAsTheirPaperNeeds) {
       {"ExceptionsPreCutTabSetupDialog OK PushButton",
        "ExceptionsPreCutTabSetupDialog",
        0,
-       {NotBuilt("ExceptionMediaSelectionCB")},
+       {"Add Exceptions Paper Summary"},
        true,
        false},
       {"ExceptionsPreCutTabSetupDialog Cancel PushButton",
@@ -195,26 +183,26 @@ TEST_F(PreCutTabsTest, SpecialPageTabDialogsCloseAsTheirPaperNeeds) {
       {"CoverPreCutTabSetupDialog OK PushButton",
        "CoverPreCutTabSetupDialog",
        1,
-       {NotBuilt("CFMediaSelectionCB")},
-       false,
+       {"CFMediaSummary"},
+       true,
        false},
       {"CoverPreCutTabSetupDialog OK PushButton",
        "CoverPreCutTabSetupDialog",
        2,
-       {NotBuilt("CBMediaSelectionCB")},
-       false,
+       {"CBMediaSummary"},
+       true,
        false},
       {"CoverPreCutTabSetupDialog OK PushButton",
        "CoverPreCutTabSetupDialog",
        3,
-       {NotBuilt("CFMediaSelectionCB"), NotBuilt("CBMediaSelectionCB")},
-       false,
+       {"CFMediaSummary", "CBMediaSummary"},
+       true,
        false},
       {"CoverPreCutTabSetupDialog OK PushButton",
        "CoverPreCutTabSetupDialog",
        4,
-       {NotBuilt("CFMediaSelectionCB"), NotBuilt("CBMediaSelectionCB")},
-       false,
+       {"CFMediaSummary", "CBMediaSummary"},
+       true,
        false},
       {"CoverPreCutTabSetupDialog OK PushButton", "CoverPreCutTabSetupDialog", 0, {}, false, false},
       {"CoverPreCutTabSetupDialog Cancel PushButton",
@@ -226,7 +214,7 @@ TEST_F(PreCutTabsTest, SpecialPageTabDialogsCloseAsTheirPaperNeeds) {
   };
   // The exception pages' tab settings as they were last remembered.
   AttributeMap remembered;
-  for (const char* member : {"ExceptionsNumberInSequence", "ExceptionsTabMarginShift",
+  for (const char* member : {"ExceptionNumberInSequence", "ExceptionsTabMarginShift",
                              "ExceptionsCustomTabMargin", "ExceptionsTabMarginUnits"})
     remembered[member];
   SaveCurrentFeatureValues(remembered);
@@ -235,14 +223,20 @@ TEST_F(PreCutTabsTest, SpecialPageTabDialogsCloseAsTheirPaperNeeds) {
     SetInt("CoverOptions", c.coverOptions);
     ASSERT_TRUE(SetFeatureBoolValue(c.dialog, "Visibility", true));
     plugin::State().preCutTabDialogArmed = false;
-    SetInt("ExceptionsNumberInSequence", 9);
+    SetInt("ExceptionNumberInSequence", 9);
     SetInt("ExceptionsTabMarginShift", 3);
-    Log();
+    const char* const summaries[] = {"Add Inserts Paper Summary", "Add Exceptions Paper Summary",
+                                     "CFMediaSummary", "CBMediaSummary"};
+    for (const char* summary : summaries)
+      ASSERT_TRUE(SetFeatureTextValue(summary, "CurrentTextValue", ""));
     Press(c.button);
     EXPECT_FALSE(BoolValue(c.dialog, "Visibility"));
-    EXPECT_EQ(c.selections, Log());
+    std::vector<std::string> rewritten;
+    for (const char* summary : summaries)
+      if (!TextValue(summary).empty()) rewritten.push_back(summary);
+    EXPECT_EQ(c.selections, rewritten);
     EXPECT_EQ(c.arms, plugin::State().preCutTabDialogArmed);
-    EXPECT_EQ(c.restoresExceptions ? 3 : 9, IntValue("ExceptionsNumberInSequence"));
+    EXPECT_EQ(c.restoresExceptions ? 3 : 9, IntValue("ExceptionNumberInSequence"));
     EXPECT_EQ(c.restoresExceptions ? 0 : 3, IntValue("ExceptionsTabMarginShift"));
   }
 }

@@ -63,7 +63,7 @@ TEST(ImageShiftSessionTest, ShiftInInchesIsReadBackInMillimetres) {
 TEST(ImageShiftSessionTest, TheCommandLineRefusesValuesTheDialogsCannotTake) {
   TempDir dir;
   for (const char* setting : {"ImageShiftOptions=10", "TabMarginShift=4",
-                              "ExceptionsNumberInSequence=100", "ExcepImageShiftUnits=feet"}) {
+                              "ExceptionNumberInSequence=100", "ExcepImageShiftUnits=feet"}) {
     std::string output;
     EXPECT_EQ(2, RunCommand(
                      BuildPath("tessaly") + " settings --queue " + dir.File("q") + " -s " + setting,

@@ -291,7 +291,17 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "InvokeInstallableOptionsDialog", "InstallableOptionsDialogOK",
       "InstallableOptionsDialogCancel", "BiDiMediaMenuSelectionCB", "InvokeBiDiStatusDialog",
       "InvokeMaintenanceAssistant", "MaintenanceAssistantWindowCancel", "InvokeAboutDialog",
-      "CloseAboutDialog"};
+      "CloseAboutDialog",
+      // special pages and their ticket attributes
+      "TransSepPTKTCallback", "CoversPTKTCallback", "InsertsPTKTCallback", "ExceptionsPTKTCallback",
+      "CFMediaSelectionCB", "CBMediaSelectionCB", "InsertMediaSelectionCB",
+      "ExceptionMediaSelectionCB", "CoverOptionChange", "CFPrintingOptionChange",
+      "CBPrintingOptionChange", "InvokeSPAddCoverDialog", "SPAddCoverDialogOK",
+      "SPAddCoverDialogCancel", "InvokeSPAddInsertDialog", "SPInsertOptionsCB",
+      "SPInsertTestAfterRangeOkCB", "SPAddInsertsOK", "SPAddInsertsCancel",
+      "InvokeSPAddExceptionDialog", "SPExceptionTestAfterRangeOkCB", "SPAddExceptionsOK",
+      "SPAddExceptionsCancel", "SPListItemSelected", "SPListEdit", "SPListDelete",
+      "SPListDeleteAll", "SPSummarySort"};
   EXPECT_EQ(expected, exported);
 }
 
