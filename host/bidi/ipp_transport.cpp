@@ -98,8 +98,11 @@ IppPointer ExchangeRequest(const DeviceQuery& query, IppPointer request,
       httpConnect2(query.host.c_str(), query.port, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED,
                    1, std::min(timeouts.connectMilliseconds, Remaining(deadline)), nullptr));
   if (!http) {
+    // libcups closes what it opened before it returns, which leaves errno at EBADF.
+    const int reason = errno;
     error = "cannot connect to " + query.Endpoint() + ": " +
-            (errno ? std::strerror(errno) : cupsLastErrorString());
+            (reason != 0 && reason != EBADF ? std::strerror(reason)
+                                            : "no device accepts connections there");
     return nullptr;
   }
   httpSetTimeout(http.get(), kWaitSliceSeconds, KeepWaiting, &deadline);

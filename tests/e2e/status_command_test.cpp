@@ -122,7 +122,8 @@ TEST(StatusCommandFailureTest, ASilentOrClosedDeviceGivesOneLineAndFailsInTime) 
   }
   const std::pair<int, std::string> cases[] = {
       {silent.port(), "no answer from 127.0.0.1:" + std::to_string(silent.port()) + " within"},
-      {closedPort, "cannot connect to 127.0.0.1:" + std::to_string(closedPort)},
+      {closedPort, "cannot connect to 127.0.0.1:" + std::to_string(closedPort) +
+                       ": no device accepts connections there"},
   };
   for (const auto& [port, reason] : cases) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
