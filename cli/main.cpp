@@ -390,10 +390,12 @@ int CupsFilter(Common& common, const cupsdriver::CupsCommand& request) {
   g_reporting.success = "INFO: ";
   const char* ppd = std::getenv("PPD");
   const char* temp = std::getenv("TMPDIR");
+  const char* type = std::getenv("CONTENT_TYPE");
   cupsdriver::FilterPrint job;
   std::string error;
-  if (!cupsdriver::PrepareFilterPrint(request.filterArguments, ppd ? ppd : "", temp ? temp : "",
-                                      static_cast<long long>(std::time(nullptr)), job, error))
+  if (!cupsdriver::PrepareFilterPrint(request.filterArguments, ppd ? ppd : "", type ? type : "",
+                                      temp ? temp : "", static_cast<long long>(std::time(nullptr)),
+                                      job, error))
     return Fail(error, kUsageError);
   for (const std::string& setting : job.mapped.settings) {
     const std::string name = setting.substr(0, setting.find('='));
@@ -401,6 +403,7 @@ int CupsFilter(Common& common, const cupsdriver::CupsCommand& request) {
     if (std::find(secrets.begin(), secrets.end(), name) != secrets.end())
       g_reporting.secrets.push_back(setting.substr(name.size() + 1));
   }
+  cupsdriver::UsePopplerPdfToPs();
   for (const std::string& note : job.mapped.notes)
     std::fprintf(stderr, "INFO: %s\n", Reported(note).c_str());
   common.settings = job.mapped.settings;

@@ -2,6 +2,7 @@
 #include "cups/filter_job.h"
 
 #include <cups/cups.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,8 +37,8 @@ std::vector<FilterOption> PpdDefaults(const std::string& ppdPath) {
 }
 
 bool PrepareFilterPrint(const std::vector<std::string>& arguments, const std::string& ppdPath,
-                        const std::string& tempDirectory, long long nowUtc, FilterPrint& print,
-                        std::string& error) {
+                        const std::string& contentType, const std::string& tempDirectory,
+                        long long nowUtc, FilterPrint& print, std::string& error) {
   if (arguments.size() != 5 && arguments.size() != 6) {
     error = "usage: tessaly cups filter job-id user title copies options [file]";
     return false;
@@ -53,13 +54,42 @@ bool PrepareFilterPrint(const std::vector<std::string>& arguments, const std::st
       (printer && *printer && std::string(printer).find('/') == std::string::npos ? printer
                                                                                   : "cups");
   std::vector<FilterOption> options = ParseOptions(arguments[4]);
-  // The copies CUPS leaves to the filter come as an argument, not as an option.
+  // The copies come as an argument. A PostScript document reaches the filter through CUPS'
+  // pstops, which has already asked for them in the PostScript: the ticket asks for one, so
+  // the printer does not make the copies twice.
   options.erase(std::remove_if(options.begin(), options.end(),
                                [](const FilterOption& o) { return o.name == "copies"; }),
                 options.end());
-  options.push_back({"copies", arguments[3]});
+  const bool copiesInPostScript = contentType.find("postscript") != std::string::npos;
+  options.push_back({"copies", copiesInPostScript ? "1" : arguments[3]});
   print.mapped = MapOptions(PpdDefaults(ppdPath), options, print.user, nowUtc);
+  if (copiesInPostScript && arguments[3] != "1")
+    print.mapped.notes.push_back("copies=" + arguments[3] +
+                                 " are asked for in the PostScript by CUPS' pstops");
   return true;
+}
+
+void UsePopplerPdfToPs() {
+  const char* chosen = std::getenv("TESSALY_PDFTOPS");
+  const char* path = std::getenv("PATH");
+  if ((chosen && *chosen) || !path) return;
+  // CUPS puts its own filters first on a filter's PATH, and one of them is named pdftops.
+  const char* serverBin = std::getenv("CUPS_SERVERBIN");
+  const std::string cupsFilters = serverBin && *serverBin ? std::string(serverBin) + "/filter" : "";
+  const std::string folders = path;
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    start = end + 1;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty() || folder == cupsFilters) continue;
+    const std::string program = folder + "/pdftops";
+    if (access(program.c_str(), X_OK) == 0) {
+      setenv("TESSALY_PDFTOPS", program.c_str(), 1);
+      return;
+    }
+  }
 }
 
 }  // namespace cupsdriver

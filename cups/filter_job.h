@@ -19,15 +19,20 @@ struct FilterPrint {
 };
 
 // Reads the filter's arguments, the queue's PPD defaults (the file in `ppdPath`, may be empty)
-// and maps the options; false with `error` for arguments that are not a filter's.
+// and maps the options; `contentType` is the document's type as CUPS gives it (CONTENT_TYPE).
+// False with `error` for arguments that are not a filter's.
 bool PrepareFilterPrint(const std::vector<std::string>& arguments, const std::string& ppdPath,
-                        const std::string& tempDirectory, long long nowUtc, FilterPrint& print,
-                        std::string& error);
+                        const std::string& contentType, const std::string& tempDirectory,
+                        long long nowUtc, FilterPrint& print, std::string& error);
 
 // The "*DefaultKEYWORD: CHOICE" lines of a PPD, as options; none when it cannot be read.
 std::vector<FilterOption> PpdDefaults(const std::string& ppdPath);
 
 // The filter's options text ("name=value name2='a b'") as options, in order.
 std::vector<FilterOption> ParseOptions(const std::string& text);
+
+// Points the PDF conversion at poppler's pdftops on PATH, passing over the CUPS filter of that
+// name, unless TESSALY_PDFTOPS already names a program.
+void UsePopplerPdfToPs();
 
 }  // namespace cupsdriver

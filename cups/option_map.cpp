@@ -79,7 +79,8 @@ constexpr OptionRow kOptionRows[] = {
 };
 
 // Listed values. The Duplex and InputSlot choices are the names CUPS gives the standard sides
-// and sources; "finishings" holds the IPP enum values the finisher can do.
+// and sources; "finishings" holds the IPP enum values the finisher can do. CUPS adds the
+// queue's default "print-color-mode" (color) to every job, so only monochrome changes colour.
 constexpr ValueRow kValueRows[] = {
     {"Duplex", "None", "Duplex=DuplexOff"},
     {"Duplex", "DuplexNoTumble", "Duplex=DuplexLongEdge"},
@@ -127,7 +128,7 @@ constexpr ValueRow kValueRows[] = {
     {"finishings", "97", "Folding=FoldDoubleParallel"},
     {"finishings", "100", "Folding=FoldZFold"},
     {"print-color-mode", "auto", ""},
-    {"print-color-mode", "color", "ColorMode=ColorModeCustom;ColorAdjustment=ColorCorrectionAuto"},
+    {"print-color-mode", "color", ""},
     {"print-color-mode", "monochrome",
      "ColorMode=ColorModeCustom;ColorAdjustment=ColorCorrectionMonochrome"},
     {"print-quality", "3", "PrintQuality=QualityStandard"},
@@ -145,7 +146,12 @@ std::string LegacyMediaKeyword(const std::string& value) {
   const pwg_media_t* media = pwgMediaForPPD(value.c_str());
   if (!media) media = pwgMediaForPWG(value.c_str());
   if (!media) media = pwgMediaForLegacy(value.c_str());
-  // A size named by its dimensions ("w612h792") is the table's size of those dimensions.
+  // A size named by its dimensions in points ("w612h792") is the table's size of that size.
+  int width = 0, length = 0;
+  char end = 0;
+  if (!media && std::sscanf(value.c_str(), "w%dh%d%c", &width, &length, &end) == 2 && width > 0 &&
+      length > 0 && width < 100000 && length < 100000)
+    media = pwgMediaForSize(PWG_FROM_POINTS(width), PWG_FROM_POINTS(length));
   if (media && !media->legacy) media = pwgMediaForSize(media->width, media->length);
   if (!media || !media->legacy) return {};
   return media->legacy;

@@ -270,11 +270,11 @@ bool GeneratePpd(const std::string& version, std::string& out, std::string& erro
   out += "*cupsVersion: 2.4\n";
   // The device makes the copies the ticket asks for.
   out += "*cupsManualCopies: False\n";
-  // PostScript straight to the filter; PDF too, at a cost that keeps PostScript from being
-  // sent through a PDF conversion first.
+  // PostScript straight to the filter (after CUPS' pstops, cost 66), PDF too; the PDF line costs
+  // more than that path, else CUPS 2.4 turns PostScript into PDF (gstopdf costs 0) first.
   out += std::string("*cupsFilter2: \"application/vnd.cups-postscript ") + kPrinterType + " 0 " +
          kFilterName + "\"\n";
-  out += std::string("*cupsFilter2: \"application/pdf ") + kPrinterType + " 10 " + kFilterName +
+  out += std::string("*cupsFilter2: \"application/pdf ") + kPrinterType + " 100 " + kFilterName +
          "\"\n";
   // Secure print: a passcode of up to max-length digits.
   out += "*cupsJobPassword: \"" + std::string(passcode->limits.maxLength, '1') + "\"\n";
