@@ -121,9 +121,10 @@ void AddCupsCommand(CLI::App& app, CupsCommand& request) {
       "filter",
       "Run as CUPS' filter: job-id user title copies options [file]; the device job goes to "
       "standard output (CUPS runs this through tessaly-cups-filter).");
+  // tessaly-cups-filter puts the arguments after --. Their count is checked with the rest of
+  // them, so that CUPS sees an ERROR: line.
   request.filter->add_option("arguments", request.filterArguments, "The filter's arguments")
-      ->expected(5, 6)
-      ->required();
+      ->expected(1, 64);
 }
 
 int RunCupsCommand(const CupsCommand& request) {

@@ -141,7 +141,8 @@ constexpr const char* kHeldByCups[] = {"indefinite",   "day-time",    "evening",
                                        "second-shift", "third-shift", "weekend"};
 
 // The legacy media keyword (the description's size keywords) of a PPD size name, a PWG or
-// legacy keyword or a "wNNNhNNN" size; empty when the media table does not know it.
+// legacy keyword or a "wNNNhNNN" size, else its PWG name; empty when the media table does not
+// know it.
 std::string LegacyMediaKeyword(const std::string& value) {
   const pwg_media_t* media = pwgMediaForPPD(value.c_str());
   if (!media) media = pwgMediaForPWG(value.c_str());
@@ -152,9 +153,13 @@ std::string LegacyMediaKeyword(const std::string& value) {
   if (!media && std::sscanf(value.c_str(), "w%dh%d%c", &width, &length, &end) == 2 && width > 0 &&
       length > 0 && width < 100000 && length < 100000)
     media = pwgMediaForSize(PWG_FROM_POINTS(width), PWG_FROM_POINTS(length));
-  if (media && !media->legacy) media = pwgMediaForSize(media->width, media->length);
-  if (!media || !media->legacy) return {};
-  return media->legacy;
+  if (!media) return {};
+  if (!media->legacy) {
+    const pwg_media_t* same = pwgMediaForSize(media->width, media->length);
+    if (same && same->legacy) return same->legacy;
+  }
+  // A size the description cannot have: its PWG name, for the session to refuse.
+  return media->legacy ? media->legacy : media->pwg;
 }
 
 std::vector<std::string> SplitList(const std::string& text, char separator) {
