@@ -1,7 +1,7 @@
 // Printing through a real CUPS: the driver installed into a private prefix with cmake --install,
 // a private cupsd on a free loopback port whose ServerBin links the system's backends and
-// filters plus the installed filter, a queue made with the installed PPD, and a socket://
-// listener of the test as the printer. Jobs are printed with lp.
+// filters plus the installed filter, a queue added by tessaly cups add-queue with the installed
+// PPD, and a socket:// listener of the test as the printer. Jobs are printed with lp.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -118,11 +118,13 @@ class CupsQueueTest : public ::testing::Test {
     ASSERT_TRUE(printer_.Start());
     WriteConfiguration();
     StartCupsd();
-    ASSERT_EQ(0, RunCommand(Cups("lpadmin -p r4410 -E -v socket://127.0.0.1:" +
-                                 std::to_string(printer_.port()) + " -P \"$(" + root_ +
-                                 "/prefix/bin/tessaly cups ppd-path)\""),
-                            &output))
+    // The installed program adds the queue with the installed PPD.
+    ASSERT_EQ(
+        0, RunCommand(Cups(root_ + "/prefix/bin/tessaly cups add-queue r4410 socket://127.0.0.1:" +
+                           std::to_string(printer_.port())),
+                      &output))
         << output << ErrorLog();
+    EXPECT_NE(std::string::npos, output.find("tessaly: queue r4410 added")) << output;
   }
 
   void TearDown() override {
