@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "cli/session.h"
 #include "cli/special_pages.h"
 #include "cli/status.h"
+#include "cups/cups_command.h"
+#include "cups/filter_job.h"
 #include "host/host.h"
 #include "host/output/job_writer.h"
 #include "host/output/spool_file.h"
@@ -33,8 +36,27 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
 
+// How a run reports its end: "tessaly: " lines, or from a CUPS filter run CUPS' "ERROR: " and
+// "INFO: " lines with the job's passcodes and account codes blanked out of every message.
+struct Reporting {
+  const char* failure = "tessaly: ";
+  const char* success = "tessaly: ";
+  std::vector<std::string> secrets;
+};
+Reporting g_reporting;
+
+std::string Reported(std::string message) {
+  for (const std::string& secret : g_reporting.secrets) {
+    if (secret.empty()) continue;
+    for (std::size_t at = message.find(secret); at != std::string::npos;
+         at = message.find(secret, at + 3))
+      message.replace(at, secret.size(), "***");
+  }
+  return message;
+}
+
 int Fail(const std::string& message, int status = kFailure) {
-  std::fprintf(stderr, "tessaly: %s\n", message.c_str());
+  std::fprintf(stderr, "%s%s\n", g_reporting.failure, Reported(message).c_str());
   return status;
 }
 
@@ -75,8 +97,8 @@ void AddQueueOptions(CLI::App& command, Common& common) {
 // Reports the end of a run that printed or saved: where the result went, or why it failed.
 void ReportEnd(int status, const std::string& success) {
   if (status == 0) {
-    std::fprintf(host::TransmitDestination() == "-" ? stderr : stdout, "tessaly: %s\n",
-                 success.c_str());
+    std::fprintf(host::TransmitDestination() == "-" ? stderr : stdout, "%s%s\n",
+                 g_reporting.success, success.c_str());
     return;
   }
   // A job that could not be delivered says why through the job writer; the plug-in's own
@@ -84,7 +106,8 @@ void ReportEnd(int status, const std::string& success) {
   const host::JobFailure& delivery = host::LastJobFailure();
   std::string failure =
       delivery.operation == "SendJobToTransmitQueue" ? delivery.reason : cli::LastFailure();
-  std::fprintf(stderr, "tessaly: %s\n", failure.empty() ? "failed; see the log" : failure.c_str());
+  std::fprintf(stderr, "%s%s\n", g_reporting.failure,
+               failure.empty() ? "failed; see the log" : Reported(failure).c_str());
 }
 
 // The spooled copy of standard input, removed however the run ends: at exit (EndProcess
@@ -366,6 +389,39 @@ int Features(Common& common, const std::vector<std::string>& names) {
   return 0;
 }
 
+// A CUPS filter run: the print `tessaly print --output -` does, from the filter's arguments.
+int CupsFilter(Common& common, const cupsdriver::CupsCommand& request) {
+  g_reporting.failure = "ERROR: ";
+  g_reporting.success = "INFO: ";
+  const char* ppd = std::getenv("PPD");
+  const char* temp = std::getenv("TMPDIR");
+  const char* type = std::getenv("CONTENT_TYPE");
+  cupsdriver::FilterPrint job;
+  std::string error;
+  if (!cupsdriver::PrepareFilterPrint(request.filterArguments, ppd ? ppd : "", type ? type : "",
+                                      temp ? temp : "", static_cast<long long>(std::time(nullptr)),
+                                      job, error))
+    return Fail(error, kUsageError);
+  for (const std::string& setting : job.mapped.settings) {
+    const std::string name = setting.substr(0, setting.find('='));
+    const auto& secrets = job.mapped.secretNames;
+    if (std::find(secrets.begin(), secrets.end(), name) != secrets.end())
+      g_reporting.secrets.push_back(setting.substr(name.size() + 1));
+  }
+  cupsdriver::UsePopplerPdfToPs();
+  for (const std::string& note : job.mapped.notes)
+    std::fprintf(stderr, "INFO: %s\n", Reported(note).c_str());
+  common.settings = job.mapped.settings;
+  common.queue = job.queue;
+  if (common.log.destination.empty()) common.log.destination = "-";
+  PrintRequest print;
+  print.input = job.input;
+  print.output = "-";
+  print.title = job.title;
+  print.user = job.user;
+  return Print(common, print);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -453,6 +509,9 @@ int main(int argc, char** argv) {
 
   cli::StatusRequest statusRequest;
   cli::AddStatusCommand(app, statusRequest);
+  cupsdriver::CupsCommand cupsRequest;
+  cupsdriver::AddCupsCommand(app, cupsRequest);
+  AddLogOptions(*cupsRequest.filter, common);
 
   // Usage errors exit 2 whatever the parser's own code for them; --help exits 0.
   try {
@@ -467,5 +526,7 @@ int main(int argc, char** argv) {
   if (*features) return Features(common, names);
   if (*phonebookRequest.command) return cli::RunPhonebookCommand(phonebookRequest);
   if (*statusRequest.command) return cli::RunStatusCommand(statusRequest);
+  if (*cupsRequest.filter) return CupsFilter(common, cupsRequest);
+  if (*cupsRequest.command) return cupsdriver::RunCupsCommand(cupsRequest);
   return kUsageError;
 }
