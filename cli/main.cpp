@@ -64,6 +64,8 @@ struct Common {
   cli::LogOptions log;
   std::string queue;
   std::vector<std::string> settings;
+  std::string settingsFile;  // a saved ticket loaded after the queue's settings
+  bool reset = false;        // start from the defaults, not from the queue's settings
 
   // The names the -s values set.
   std::vector<std::string> Names() const {
@@ -92,6 +94,17 @@ void AddQueueOptions(CLI::App& command, Common& common) {
                   "Setting NAME=VALUE; an option list takes the option's Name, its keyword or "
                   "its index (repeatable)")
       ->allow_extra_args(false);
+  command.add_option("--settings", common.settingsFile,
+                     "A saved ticket whose settings are loaded after the queue's settings and "
+                     "before the -s values");
+}
+
+// Loads the queue's settings (unless they are reset), then the --settings ticket: what a run
+// starts from before its -s values.
+bool LoadSavedSettings(cli::Session& session, const Common& common, const std::string& file,
+                       std::string& error) {
+  if (!common.reset && !session.LoadQueueSettings(error)) return false;
+  return file.empty() || session.LoadTicket(file, error);
 }
 
 // Reports the end of a run that printed or saved: where the result went, or why it failed.
@@ -249,6 +262,9 @@ int Print(Common& common, const PrintRequest& request) {
     return Fail(error, kUsageError);
   std::string input = cli::Absolute(request.input, session.startDirectory());
   std::string output = cli::Absolute(request.output, session.startDirectory());
+  const std::string settingsFile =
+      common.settingsFile.empty() ? ""
+                                  : cli::Absolute(common.settingsFile, session.startDirectory());
   if (!session.EnterQueue(common.queue, error)) return Fail(error);
 
   const bool fromStandardInput = request.input == "-";
@@ -287,6 +303,7 @@ int Print(Common& common, const PrintRequest& request) {
   // Bind (a ready device job is sent from here), apply the settings, bring derived features
   // up to date, then print.
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
+  if (!LoadSavedSettings(session, common, settingsFile, error)) return Fail(error);
   const std::vector<std::string> given = common.Names();
   std::string cleanse;
   arguments.loadMapVariable("FaxNumberCleanseString", cleanse, "");
@@ -313,12 +330,16 @@ int Settings(Common& common) {
   cli::Session session;
   std::string error;
   if (!session.Start(common.log, error)) return Fail(error);
+  const std::string settingsFile =
+      common.settingsFile.empty() ? ""
+                                  : cli::Absolute(common.settingsFile, session.startDirectory());
   if (!session.EnterQueue(common.queue, error)) return Fail(error);
   session.arguments()["DriverMode"] = "GenerateSettings";
   const std::string target = session.queue() + "/.settings";
   host::SetEndProcessHook(
       [target](int status) { ReportEnd(status, "settings saved to " + target); });
   if (!session.Initialize(1)) return Fail(cli::LastFailure());
+  if (!LoadSavedSettings(session, common, settingsFile, error)) return Fail(error);
   if (!session.ApplySettings(common.settings, error) ||
       !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kSave, error))
     return Fail(error, kUsageError);
@@ -389,6 +410,32 @@ int Features(Common& common, const std::vector<std::string>& names) {
   return 0;
 }
 
+// The settings a ticket gives, as NAME=VALUE lines: those that differ from the defaults, or all.
+int TicketShow(Common& common, const std::string& ticket, bool all) {
+  cli::Session session;
+  std::string error;
+  if (!session.Start(common.log, error)) return Fail(error);
+  session.arguments()["DriverMode"] = "GenerateSettings";
+  if (!session.Initialize(1)) return Fail(cli::LastFailure());
+  MasterFeatureList* features = GetMasterFeatureList();
+  std::vector<std::pair<std::string, std::string>> defaults;
+  for (const std::string& name : host::FeatureNames()) {
+    Feature* feature = features->FindFeature(name);
+    if (!feature || feature->AsGroup() || feature->Type() == kFeatureOther) continue;
+    std::string value;
+    host::ReadProperty(name, host::ValueProperty(feature), value);
+    defaults.emplace_back(name, value);
+  }
+  if (!session.LoadTicket(cli::Absolute(ticket, session.startDirectory()), error))
+    return Fail(error);
+  for (const auto& [name, before] : defaults) {
+    std::string value;
+    host::ReadProperty(name, host::ValueProperty(features->FindFeature(name)), value);
+    if (all || value != before) std::printf("%s=%s\n", name.c_str(), value.c_str());
+  }
+  return 0;
+}
+
 // A CUPS filter run: the print `tessaly print --output -` does, from the filter's arguments.
 int CupsFilter(Common& common, const cupsdriver::CupsCommand& request) {
   g_reporting.failure = "ERROR: ";
@@ -435,9 +482,9 @@ int main(int argc, char** argv) {
   PrintRequest printRequest;
   CLI::App* print = app.add_subcommand(
       "print",
-      "Print a document (driver mode NoUIPrint) and write the device job. Settings start from "
-      "the description's defaults plus the -s values (reading the queue's saved settings back "
-      "arrives with the ticket loader). A ready device job (PJL) is passed through unchanged.");
+      "Print a document (driver mode NoUIPrint) and write the device job. Settings are the "
+      "queue's saved settings, then the --settings ticket, then the -s values. A ready device "
+      "job (PJL) is passed through unchanged.");
   AddQueueOptions(*print, common);
   AddLogOptions(*print, common);
   print->add_option("--output,-o", printRequest.output,
@@ -483,10 +530,12 @@ int main(int argc, char** argv) {
 
   CLI::App* settings = app.add_subcommand(
       "settings",
-      "Write the queue's settings as a ticket to QUEUE/.settings (driver mode GenerateSettings). "
-      "Settings start from the description's defaults plus the -s values (reading the queue's "
-      "saved settings back arrives with the ticket loader).");
+      "Write the queue's settings as a ticket to QUEUE/.settings (driver mode GenerateSettings): "
+      "the queue's saved settings (or the defaults with --reset), then the --settings ticket, "
+      "then the -s values.");
   AddQueueOptions(*settings, common);
+  settings->add_flag("--reset", common.reset,
+                     "Start from the description's defaults instead of the queue's settings");
   AddLogOptions(*settings, common);
 
   std::string scriptPath;
@@ -497,6 +546,18 @@ int main(int argc, char** argv) {
   run->add_option("--queue", common.queue, "Queue folder the session runs in");
   AddLogOptions(*run, common);
   run->add_option("script", scriptPath, "Script file, or - for standard input")->required();
+
+  std::string ticketFile;
+  bool showAll = false;
+  CLI::App* ticket = app.add_subcommand("ticket", "Job ticket files.");
+  ticket->require_subcommand(1);
+  CLI::App* ticketShow = ticket->add_subcommand(
+      "show",
+      "Load a ticket and print the settings it gives as NAME=VALUE lines: those that "
+      "differ from the defaults, or every one with --all.");
+  AddLogOptions(*ticketShow, common);
+  ticketShow->add_flag("--all", showAll, "Every setting, not only those that differ");
+  ticketShow->add_option("file", ticketFile, "The ticket file")->required();
 
   std::vector<std::string> names;
   CLI::App* features = app.add_subcommand(
@@ -524,6 +585,7 @@ int main(int argc, char** argv) {
   if (*settings) return Settings(common);
   if (*run) return Run(common, scriptPath);
   if (*features) return Features(common, names);
+  if (*ticketShow) return TicketShow(common, ticketFile, showAll);
   if (*phonebookRequest.command) return cli::RunPhonebookCommand(phonebookRequest);
   if (*statusRequest.command) return cli::RunStatusCommand(statusRequest);
   if (*cupsRequest.filter) return CupsFilter(common, cupsRequest);

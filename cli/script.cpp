@@ -219,8 +219,12 @@ class Interpreter {
     return 0;
   }
 
-  int Settings(const std::string&) {
-    return Error("loading settings from a ticket needs the ticket loader, which is not built yet");
+  int Settings(const std::string& argument) {
+    if (argument.empty()) return Error("settings needs a ticket file");
+    std::string error;
+    if (!session_.LoadTicket(Absolute(argument, session_.startDirectory()), error))
+      return Error(error);
+    return 0;
   }
 
   int Init(const std::string& argument) {

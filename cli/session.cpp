@@ -14,6 +14,7 @@
 #include "host/i18n/translator.h"
 #include "host/output/job_writer.h"
 #include "host/output/transmit_queue.h"
+#include "host/ticket/ticket_parser.h"
 
 namespace cli {
 namespace {
@@ -86,6 +87,19 @@ bool Session::EnterQueue(const std::string& queue, std::string& error) {
 int Session::Initialize(int stage) {
   auto initialize = reinterpret_cast<InitializeFunction>(dlsym(plugin_, "InitializeProductPlugin"));
   return initialize ? initialize(&arguments_, stage) : 0;
+}
+
+bool Session::LoadTicket(const std::string& path, std::string& error) {
+  if (ParseJobTicket(path) && ApplyJobTicket("JobTicketPTKTTagHandler")) return true;
+  error = host::LastTicketError();
+  if (error.empty()) error = "cannot load the settings of " + path;
+  return false;
+}
+
+bool Session::LoadQueueSettings(std::string& error) {
+  const std::string settings = queue_ + "/.settings";
+  if (access(settings.c_str(), F_OK) != 0) return true;
+  return LoadTicket(settings, error);
 }
 
 bool Session::ApplySettings(const std::vector<std::string>& settings, std::string& error) {

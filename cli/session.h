@@ -31,6 +31,11 @@ class Session {
 
   // InitializeProductPlugin(arguments, stage).
   int Initialize(int stage);
+  // Loads the ticket file at `path` into the settings; false with a one-line `error`, the
+  // settings unchanged, when the file is refused.
+  bool LoadTicket(const std::string& path, std::string& error);
+  // Loads the queue's own settings (QUEUE/.settings) when the queue has them.
+  bool LoadQueueSettings(std::string& error);
   // Applies NAME=VALUE settings as the user changing each control.
   bool ApplySettings(const std::vector<std::string>& settings, std::string& error);
   // The default job destination, QUEUE/jobs/NAME.prn, to be handed to the job writer as a

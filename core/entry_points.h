@@ -27,6 +27,17 @@ PLUGIN_EXPORT void InsertsPTKTCallback(void* context, JobTicketBuilder* builder,
 PLUGIN_EXPORT void ExceptionsPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 PLUGIN_EXPORT void JobTypeSetup();
 
+// The ticket loader and the ticket load, save and defaults dialogs (ticket/).
+PLUGIN_EXPORT int PTKTJobTicketLoader(void* context, bool includeInstallable);
+PLUGIN_EXPORT void InvokeLoadJobTicketDialog();
+PLUGIN_EXPORT void LoadJobTicketOKCB();
+PLUGIN_EXPORT void LoadJobTicketCancelCB();
+PLUGIN_EXPORT void InvokeSaveJobTicketDialog();
+PLUGIN_EXPORT void SaveJobTicketOKCB();
+PLUGIN_EXPORT void SaveJobTicketCancelCB();
+PLUGIN_EXPORT void InvokeFeatureDefaults();
+PLUGIN_EXPORT void ValidateTextEntry();
+
 // Dialog transactions, three a dialog, and the colour summary (dialogs/dialog_transactions.cpp).
 PLUGIN_EXPORT void InvokeSecureDialog();
 PLUGIN_EXPORT void SecureDialogOK();

@@ -88,16 +88,6 @@ void SavedJob(JobTicketBuilder& builder) {
     return Fail("OrmelCannot create save-password-encryption command");
 }
 
-// A fax setting's keyword by the feature's value, with the texts of its three failures.
-struct FaxKeywordSetting {
-  const char* feature;
-  const char* member;
-  std::span<const char* const> keywords;
-  const char* cannotRead;
-  const char* badValue;
-  const char* cannotCreate;
-};
-
 constexpr const char* kFaxResolutions[] = {"standard", "fine", "super-fine", "ultra-fine"};
 constexpr const char* kFaxSendSpeeds[] = {"g3-auto", "g3-fixed", "g3-international",
                                           "g3-fixed-international"};
@@ -111,12 +101,6 @@ constexpr FaxKeywordSetting kFaxKeywordSettings[] = {
     {"LanFaxConfSheet", "confirmation-sheet", kFaxConfirmationSheets,
      "Cannot get fax confirmation sheet", "Bad confirmation sheet feature value",
      "Cannot create confirmation-sheet command for fax job"},
-};
-
-struct SenderText {
-  const char* feature;
-  const char* member;
-  const char* syntax;
 };
 
 constexpr SenderText kSenderTexts[] = {
@@ -262,6 +246,9 @@ constexpr JobTypeRow kJobTypes[] = {
 };
 
 }  // namespace
+
+std::span<const FaxKeywordSetting> FaxKeywordSettings() { return kFaxKeywordSettings; }
+std::span<const SenderText> FaxSenderTexts() { return kSenderTexts; }
 
 const JobTypeRow* FindJobType(int value) {
   for (const JobTypeRow& row : kJobTypes) {

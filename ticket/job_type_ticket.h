@@ -1,6 +1,7 @@
 // The job type's ticket attributes and the hold-until time shared with the fax job.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "host/api/job_output.h"
@@ -38,5 +39,27 @@ const JobTypeRow* FindJobType(int value);
 void BuildHoldUntilTime(std::string& out, int hour, int minute, bool pm);
 
 void WriteJobTypeAttributes(JobTicketBuilder& builder);
+
+// A fax setting's keyword by the feature's value, with the texts of its three failures.
+struct FaxKeywordSetting {
+  const char* feature;
+  const char* member;
+  std::span<const char* const> keywords;
+  const char* cannotRead;
+  const char* badValue;
+  const char* cannotCreate;
+};
+
+// The fax settings written as keywords of "fax-out-col", by the feature's value.
+std::span<const FaxKeywordSetting> FaxKeywordSettings();
+
+// The sender's texts in "sender-col", one feature a member.
+struct SenderText {
+  const char* feature;
+  const char* member;
+  const char* syntax;
+};
+
+std::span<const SenderText> FaxSenderTexts();
 
 }  // namespace plugin

@@ -24,3 +24,47 @@ void ScramblePasscode(std::string& text) {
   }
   text = std::move(encoded);
 }
+
+namespace {
+
+// The passcode entries take twelve characters; a longer form is none of ours, and the bound
+// keeps the search over the ways to split a form small.
+constexpr std::size_t kLongestPasscode = 12;
+
+// One byte at `position` of the passcode from the digits of `encoded` at `at`, in each of the
+// forms %x gives a signed byte: "0" to "7f", or "ffffff80" to "ffffffff".
+bool Unscramble(const std::string& encoded, std::size_t at, std::size_t position,
+                std::string& text) {
+  if (at == encoded.size()) return true;
+  if (position >= kLongestPasscode) return false;
+  for (std::size_t length : {8u, 2u, 1u}) {
+    if (at + length > encoded.size()) continue;
+    const std::string digits = encoded.substr(at, length);
+    unsigned int value = 0;
+    int used = 0;
+    if (std::sscanf(digits.c_str(), "%8x%n", &value, &used) != 1 ||
+        static_cast<std::size_t>(used) != length)
+      continue;
+    // Only the canonical form of a byte counts: no leading zero, sign-extended when negative.
+    char canonical[16];
+    std::snprintf(canonical, sizeof canonical, "%x", value);
+    if (digits != canonical) continue;
+    const bool negative = length == 8 && value >= 0xffffff80u;
+    if (length == 8 ? !negative : value > 0x7f) continue;
+    const auto byte = static_cast<unsigned char>((value & 0xff) ^ kOrmelSimpleKey[position % 4]);
+    if (byte < 0x20 || byte == 0x7f) continue;
+    text.push_back(static_cast<char>(byte));
+    if (Unscramble(encoded, at + length, position + 1, text)) return true;
+    text.pop_back();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UnscramblePasscode(const std::string& encoded, std::string& text) {
+  std::string decoded;
+  if (!Unscramble(encoded, 0, 0, decoded)) return false;
+  text = std::move(decoded);
+  return true;
+}

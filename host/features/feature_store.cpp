@@ -158,6 +158,10 @@ bool StoredFeature::SetTextProperty(const std::string& property, const std::stri
 }
 
 bool StoredFeature::GetTextProperty(const std::string& property, std::string& out) const {
+  if (property == "Name") {
+    out = name_;
+    return true;
+  }
   if (property == kCurrentText || property == kOriginalText) {
     if (kind_ != ControlKind::Text && kind_ != ControlKind::Dialog) return false;
     out = property == kCurrentText ? currentText_ : originalText_;
