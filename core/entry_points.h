@@ -27,6 +27,19 @@ PLUGIN_EXPORT void InsertsPTKTCallback(void* context, JobTicketBuilder* builder,
 PLUGIN_EXPORT void ExceptionsPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 PLUGIN_EXPORT void JobTypeSetup();
 
+// Finishing, offset, shifts, separators and colour in the ticket (ticket/).
+PLUGIN_EXPORT void FinishingDefaultPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                void* reserved);
+PLUGIN_EXPORT void OffsetPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ImageShiftPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void TabShiftPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ExceptionsTabShiftPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                  void* reserved);
+PLUGIN_EXPORT void SepPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void sRGBNeutralGraysPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                void* reserved);
+PLUGIN_EXPORT void CMYKPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+
 // Dialog transactions, three a dialog, and the colour summary (dialogs/dialog_transactions.cpp).
 PLUGIN_EXPORT void InvokeSecureDialog();
 PLUGIN_EXPORT void SecureDialogOK();
