@@ -27,6 +27,19 @@ PLUGIN_EXPORT void InsertsPTKTCallback(void* context, JobTicketBuilder* builder,
 PLUGIN_EXPORT void ExceptionsPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
 PLUGIN_EXPORT void JobTypeSetup();
 
+// Finishing, offset, shifts, separators and colour in the ticket (ticket/).
+PLUGIN_EXPORT void FinishingDefaultPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                void* reserved);
+PLUGIN_EXPORT void OffsetPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ImageShiftPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void TabShiftPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void ExceptionsTabShiftPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                  void* reserved);
+PLUGIN_EXPORT void SepPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+PLUGIN_EXPORT void sRGBNeutralGraysPTKTCallback(void* context, JobTicketBuilder* builder,
+                                                void* reserved);
+PLUGIN_EXPORT void CMYKPTKTCallback(void* context, JobTicketBuilder* builder, void* reserved);
+
 // The ticket loader and the ticket load, save and defaults dialogs (ticket/).
 PLUGIN_EXPORT int PTKTJobTicketLoader(void* context, bool includeInstallable);
 PLUGIN_EXPORT void InvokeLoadJobTicketDialog();

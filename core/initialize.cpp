@@ -18,6 +18,7 @@
 #include "dialogs/paper_size.h"
 #include "fax/phonebooks.h"
 #include "specialpages/special_pages_list.h"
+#include "ticket/finishing_overlays.h"
 
 namespace plugin {
 namespace {
@@ -199,6 +200,7 @@ void DerivedFeaturesStage() {
     DisableBiDi();
   }
   UpdateMediaSummary();
+  DeriveFinishingOverlays();
   pending::UpdateFinishingSummary();
   UpdateImageShiftSummary();
   UpdateColorOptionsSummary();

@@ -71,6 +71,13 @@ TEST_F(CupsFilterTest, PrintsPostScriptAndPdfWithTheJobsOptions) {
     EXPECT_EQ("ann", AttributeValue(checked.ticket, "job-accounting-user-id")) << c.input;
     EXPECT_EQ("ACCT9", AttributeValue(checked.ticket, "job-account-id")) << c.input;
     EXPECT_EQ(c.expectedCopies, AttributeValue(checked.ticket, "copies")) << c.input;
+    // The staple, from finishings=20 and from the PPD option alike, is the finishings' one value.
+    const std::size_t finishings = checked.ticket.find("name=\"finishings\" syntax=\"1setOf\">");
+    ASSERT_NE(std::string::npos, finishings) << checked.ticket;
+    const std::size_t end = checked.ticket.find("</attribute>", finishings);
+    const std::string values = checked.ticket.substr(finishings, end - finishings);
+    EXPECT_NE(std::string::npos, values.find("syntax=\"enum\">20")) << values;
+    EXPECT_EQ(values.find("syntax=\"enum\">"), values.rfind("syntax=\"enum\">")) << values;
     EXPECT_NE(std::string::npos, checked.postScript.find("/Duplex true /Tumble false"));
     EXPECT_NE(std::string::npos, stderr_.find("INFO: job written to -\n")) << stderr_;
     EXPECT_EQ(std::string::npos, stderr_.find("4711")) << stderr_;

@@ -301,7 +301,11 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "SPInsertTestAfterRangeOkCB", "SPAddInsertsOK", "SPAddInsertsCancel",
       "InvokeSPAddExceptionDialog", "SPExceptionTestAfterRangeOkCB", "SPAddExceptionsOK",
       "SPAddExceptionsCancel", "SPListItemSelected", "SPListEdit", "SPListDelete",
-      "SPListDeleteAll", "SPSummarySort"};
+      "SPListDeleteAll", "SPSummarySort",
+      // finishing, offset, shifts, separators and colour in the ticket
+      "FinishingDefaultPTKTCallback", "OffsetPTKTCallback", "ImageShiftPTKTCallback",
+      "TabShiftPTKTCallback", "ExceptionsTabShiftPTKTCallback", "SepPTKTCallback",
+      "sRGBNeutralGraysPTKTCallback", "CMYKPTKTCallback"};
   EXPECT_EQ(expected, exported);
 }
 
