@@ -8,6 +8,7 @@
 #include "core/feature_values.h"
 #include "core/plugin_log.h"
 #include "specialpages/special_pages_list.h"
+#include "ticket/finishing_overlays.h"
 #include "ticket/ticket_loader_special_pages.h"
 
 namespace plugin::loader {
@@ -114,6 +115,8 @@ int LoadTicket(bool includeInstallable) {
 
   ApplyColorRule();
   ApplyWrappingCoverRule();
+  // The overlays and "FinishingNone" follow the finishing choices just loaded.
+  DeriveFinishingOverlays();
   special::UpdateDeleteAllButton();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/feature_values.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "ticket/finishing_values.h"
 #include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
 #include "ticket/ticket_loader.h"
@@ -113,6 +114,7 @@ void RestoreValues(const std::vector<SavedValue>& values) {
 namespace {
 
 constexpr const char* kMediaFamily = "Morrow-Media";
+constexpr const char* kPostFuserInserter = "post-fuser-inserter";
 
 // ---- media and client defaults ----
 
@@ -383,25 +385,29 @@ void LoadJobType() {
 // ---- separators and offset ----
 
 void LoadSeparatorSheets(const char* attribute, const char* typeMember, const char* typeFeature,
-                         const char* trayFeature) {
+                         const char* trayFeature, const char* inserterOption) {
   for (XMLNode* child = FirstChild(Find(attribute)); child; child = NextSibling(child)) {
     const std::string name = NameOf(child);
     if (name == "media-col") {
       if (XMLNode* tray = Member(child, "input-tray")) SelectByKeyword(trayFeature, ValueOf(tray));
     } else if (name == typeMember) {
       SelectByKeyword(typeFeature, ValueOf(child));
+    } else if (name == "media" && ValueOf(child) == kPostFuserInserter && inserterOption) {
+      // The inserter has a tray option of its own, which the ticket names by this keyword.
+      if (Feature* tray = FeatureNamed(trayFeature))
+        tray->SetIntProperty("CurrentIntValue", tray->OptionIndexByName(inserterOption));
     }
   }
 }
 
 void LoadTransparencySeparators() {
   LoadSeparatorSheets("interleaved-sheets-col", "interleaved-sheets-type", "TransSeparatorType",
-                      "TransSeparatorTray");
+                      "TransSeparatorTray", nullptr);
 }
 
 void LoadSeparators() {
   LoadSeparatorSheets("separator-sheets", "separator-sheets-type", "SeparatorOptions",
-                      "SeparatorTray");
+                      "SeparatorTray", "SepTrayInserter");
 }
 
 void LoadOffset() {
@@ -416,6 +422,43 @@ void LoadOffset() {
       SetInt("JobOffset", 3);
       child = next;
     }
+  }
+}
+
+// The number of pages in each offset subset: the one value of "pages-per-subset".
+void LoadSubsetPages() {
+  if (XMLNode* value = FirstChild(Find("pages-per-subset")))
+    SetInt("SubsetValue", std::atoi(ValueOf(value).c_str()));
+}
+
+// The job's image shift: the top-level shift attributes, never an exception page's own.
+constexpr const char* kJobShifts[][2] = {{"x-side1-image-shift", "Side1XDim"},
+                                         {"y-side1-image-shift", "Side1YDim"},
+                                         {"x-side2-image-shift", "Side2XDim"},
+                                         {"y-side2-image-shift", "Side2YDim"}};
+
+bool Inside(const XMLNode* node, const XMLNode* tree) {
+  for (XMLNode* child = FirstChild(tree); child; child = NextSibling(child)) {
+    if (child == node || Inside(node, child)) return true;
+  }
+  return false;
+}
+
+void LoadImageShift() {
+  const XMLNode* exceptions = Find("page-overrides");
+  for (const auto& [attribute, feature] : kJobShifts) {
+    XMLNode* node = Find(attribute);
+    if (node && !Inside(node, exceptions)) SetInt(feature, std::atoi(ValueOf(node).c_str()));
+  }
+}
+
+// The CMYK source colour: the value whose keyword the three CMYK attributes carry.
+void LoadCmykSourceColor() {
+  XMLNode* node = Find("undefined-source-cmyk-images");
+  if (!node) return;
+  const std::string keyword = ValueOf(node);
+  for (int value = 0; const char* candidate = CmykSourceKeyword(value); ++value) {
+    if (keyword == candidate) return SetInt("CMYKSourceColor", value);
   }
 }
 
@@ -604,6 +647,9 @@ constexpr HandlerRow kHandlers[] = {
     {"TransSeparatorType", LoadTransparencySeparators},
     {"SeparatorOptions", LoadSeparators},
     {"JobOffset", LoadOffset},
+    {"SubsetValue", LoadSubsetPages},
+    {"Side1XDim", LoadImageShift},
+    {"CMYKSourceColor", LoadCmykSourceColor},
     {"sRGBNeutralGrays", LoadNeutralGrays},
     {"TwoHolePunch", LoadFinishings},
     {"Folding", LoadBookletMaker},

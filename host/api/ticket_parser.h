@@ -13,8 +13,8 @@ struct XMLNode;
 class HOST_API XMLParser {
  public:
   virtual ~XMLParser() = default;
-  // The first attribute named `name` in document order, at any depth (members of collections
-  // included); null when the ticket has none.
+  // The attribute named `name`: the first at the top of the ticket, else the first member of a
+  // collection of that name, in document order; null when the ticket has none.
   virtual XMLNode* FindAttributeByName(const std::string& name) const = 0;
   // The attribute's name and its value text (empty for a collection).
   virtual bool NameOfNode(const XMLNode* node, std::string& out) const = 0;

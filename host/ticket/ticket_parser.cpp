@@ -85,11 +85,18 @@ bool TicketParser::Parse(std::string_view text, const std::string& source, std::
     document_.reset();
     return false;
   }
+  // Top-level attributes first: a name used both at the top and inside a collection (the job's
+  // image shift and an exception page's) finds the job's own.
+  for (pugi::xml_node section : root.children()) {
+    for (pugi::xml_node child = NextAttributeElement(section.first_child()); child;
+         child = NextAttributeElement(child.next_sibling()))
+      firstByName_.try_emplace(child.attribute("name").value(), child.internal_object());
+  }
   for (pugi::xml_node section : root.children()) Index(section);
   return true;
 }
 
-// Records the first attribute element of each name, walking in document order.
+// Records the first attribute element of each name not yet recorded, in document order.
 void TicketParser::Index(pugi::xml_node node) {
   for (pugi::xml_node child = NextAttributeElement(node.first_child()); child;
        child = NextAttributeElement(child.next_sibling())) {

@@ -34,7 +34,7 @@ class HOST_API TicketParser : public XMLParser {
   void Index(pugi::xml_node node);
 
   pugi::xml_document document_;
-  // The first attribute element of each name.
+  // The attribute element each name finds.
   std::unordered_map<std::string, pugi::xml_node_struct*> firstByName_;
 };
 
