@@ -34,7 +34,7 @@ constexpr std::size_t kLongestPasscode = 12;
 // One byte at `position` of the passcode from the digits of `encoded` at `at`, in each of the
 // forms %x gives a signed byte: "0" to "7f", or "ffffff80" to "ffffffff".
 bool Unscramble(const std::string& encoded, std::size_t at, std::size_t position,
-                std::string& text) {
+                bool (*accepted)(unsigned char), std::string& text) {
   if (at == encoded.size()) return true;
   if (position >= kLongestPasscode) return false;
   for (std::size_t length : {8u, 2u, 1u}) {
@@ -52,19 +52,26 @@ bool Unscramble(const std::string& encoded, std::size_t at, std::size_t position
     const bool negative = length == 8 && value >= 0xffffff80u;
     if (length == 8 ? !negative : value > 0x7f) continue;
     const auto byte = static_cast<unsigned char>((value & 0xff) ^ kOrmelSimpleKey[position % 4]);
-    if (byte < 0x20 || byte == 0x7f) continue;
+    if (!accepted(byte)) continue;
     text.push_back(static_cast<char>(byte));
-    if (Unscramble(encoded, at + length, position + 1, text)) return true;
+    if (Unscramble(encoded, at + length, position + 1, accepted, text)) return true;
     text.pop_back();
   }
   return false;
 }
 
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsPrintableAscii(unsigned char c) { return c >= 0x20 && c < 0x7f; }
+
 }  // namespace
 
 bool UnscramblePasscode(const std::string& encoded, std::string& text) {
+  // Passcodes are entered as digits: a split into digits is the one meant; any other printable
+  // text is taken only when no such split exists.
   std::string decoded;
-  if (!Unscramble(encoded, 0, 0, decoded)) return false;
+  if (!Unscramble(encoded, 0, 0, IsDigit, decoded) &&
+      !Unscramble(encoded, 0, 0, IsPrintableAscii, decoded))
+    return false;
   text = std::move(decoded);
   return true;
 }

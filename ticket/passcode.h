@@ -12,6 +12,6 @@ void ScramblePasscode(std::string& text);
 
 // The passcode `encoded` was made from by ScramblePasscode, into `text`; false (text unchanged)
 // when `encoded` is not such a form. A byte is written in one, two or eight digits, so a form
-// may be split in more than one way: the split whose bytes are all printable is taken, which
-// for the digits a passcode holds is the only one.
+// may be split in more than one way: a split into digits is taken first (passcodes are entered
+// as digits), else one into printable ASCII.
 bool UnscramblePasscode(const std::string& encoded, std::string& text);

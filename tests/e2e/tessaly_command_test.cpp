@@ -238,6 +238,10 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       // ticket and page-device callbacks
       "JobTypePTKTCallback", "ClientDefaultPTKTCallback", "OperationAttributesPTKTCallback",
       "ClientDefaultPSCallback", "JobTypeSetup",
+      // the ticket loader and the ticket dialogs
+      "PTKTJobTicketLoader", "InvokeLoadJobTicketDialog", "LoadJobTicketOKCB",
+      "LoadJobTicketCancelCB", "InvokeSaveJobTicketDialog", "SaveJobTicketOKCB",
+      "SaveJobTicketCancelCB", "InvokeFeatureDefaults", "ValidateTextEntry",
       // dialog transactions and the colour summary
       "InvokeSecureDialog", "SecureDialogOK", "SecureDialogCancel", "InvokeDelayDialog",
       "DelayDialogOK", "DelayDialogCancel", "InvokeSavedJobDialog", "SavedJobDialogOK",
