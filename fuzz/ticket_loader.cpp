@@ -18,6 +18,7 @@
 #include "host/api/media_lookup.h"
 #include "host/api/ticket_parser.h"
 #include "host/host.h"
+#include "host/i18n/translator.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string data = TESSALY_FUZZ_DATA_DIR;
   if (!host::LoadDescription(data + "/TessalyR4410.xml", error) ||
       !host::LoadTranslations(data + "/locale", "en", error) ||
-      !host::BindCallbacks([](const std::string& name) { return dlsym(RTLD_DEFAULT, name.c_str()); },
-                           error)) {
+      !host::BindCallbacks(
+          [](const std::string& name) { return dlsym(RTLD_DEFAULT, name.c_str()); }, error)) {
     std::fprintf(stderr, "ticket_loader: %s\n", error.c_str());
     std::abort();
   }
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckOptionLists();
   const std::string once = LoadAndSave(Saved());
   const std::string twice = LoadAndSave(once);
-  Check(once == twice, "saving a loaded ticket again gives another ticket", once + "\n---\n" + twice);
+  Check(once == twice, "saving a loaded ticket again gives another ticket",
+        once + "\n---\n" + twice);
   return 0;
 }
