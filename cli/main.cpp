@@ -19,6 +19,7 @@
 
 #include "cli/dialog_checks.h"
 #include "cli/fax_recipients.h"
+#include "cli/finishing_availability.h"
 #include "cli/phonebook.h"
 #include "cli/script.h"
 #include "cli/session.h"
@@ -381,6 +382,7 @@ int Features(Common& common, const std::vector<std::string>& names) {
   cli::Session session;
   std::string error;
   if (!session.Start(common.log, error)) return Fail(error);
+  if (!session.ApplySettings(common.settings, error)) return Fail(error, kUsageError);
   MasterFeatureList* features = GetMasterFeatureList();
   std::vector<std::pair<std::string, Feature*>> chosen;
   if (names.empty()) {
@@ -398,7 +400,10 @@ int Features(Common& common, const std::vector<std::string>& names) {
   for (const auto& [name, feature] : chosen) {
     std::string value;
     host::ReadProperty(name, host::ValueProperty(feature), value);
-    std::printf("%s\t%s\t%s\n", name.c_str(), TypeName(feature).c_str(), value.c_str());
+    // A finishing setting also says whether the installed options can carry it out.
+    const std::optional<std::string> availability = cli::FinishingAvailability(name);
+    std::printf("%s\t%s\t%s%s%s\n", name.c_str(), TypeName(feature).c_str(), value.c_str(),
+                availability ? "\t" : "", availability ? availability->c_str() : "");
     for (int i = 0; FeatureOption* option = feature->OptionAt(i); ++i) {
       std::string optionName, keyword, display;
       option->GetTextProperty("Name", optionName);
@@ -561,8 +566,16 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> names;
   CLI::App* features = app.add_subcommand(
-      "features", "List the driver's settings: name, type, current value and options.");
+      "features",
+      "List the driver's settings: name, type, current value and options. A finishing setting "
+      "also says whether the installed options (InstOptFinisher, HolePunchUnits, ...) can carry "
+      "it out: \"available\", or what it needs.");
   AddLogOptions(*features, common);
+  features
+      ->add_option("-s,--set", common.settings,
+                   "Setting NAME=VALUE applied before listing, e.g. the installed options "
+                   "(repeatable)")
+      ->allow_extra_args(false);
   features->add_option("names", names, "Only these settings");
 
   cli::PhonebookRequest phonebookRequest;

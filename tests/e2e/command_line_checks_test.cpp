@@ -188,3 +188,39 @@ TEST_F(CommandLineChecksTest, UsageErrorsExitTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// `tessaly features` says which finishing settings the installed options can carry out.
+TEST(FeaturesCommandTest, FinishingSettingsSayWhatTheInstalledOptionsAllow) {
+  const struct {
+    std::string installed;
+    std::string feature;
+    std::string availability;
+  } cases[] = {
+      {"", "SingleStaple", "needs InstOptFinisher=2,3,4,5,6"},
+      {"-s InstOptFinisher=FinisherBR", "SingleStaple", "available"},
+      {"-s InstOptFinisher=FinisherBR", "BookletFinishing", "needs InstOptFinisher=3,5"},
+      {"-s InstOptFinisher=FinisherPRBooklet", "BookletFinishing", "available"},
+      {"-s HolePunchUnits=Punch2And3", "ThreeHolePunch", "available"},
+      {"-s HolePunchUnits=Punch2And3", "FourHolePunch", "needs HolePunchUnits=2,3"},
+      {"", "Folding", "needs InstOptFoldUnit=1 or InstOptFinisher=3,5"},
+      {"-s InstOptFoldUnit=1", "Folding", "available"},
+      {"-s InstOptSquareFoldTrimUnit=1", "TrimOutsideEdge", "available"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    ASSERT_EQ(0, RunCommand(BuildPath("tessaly") + " features --log - " + c.installed + " " +
+                                c.feature + " 2>/dev/null",
+                            &output));
+    const std::string header = output.substr(0, output.find('\n'));
+    EXPECT_EQ(c.availability, header.substr(header.rfind('\t') + 1))
+        << c.installed << " " << header;
+  }
+  // Settings that are no finishing say nothing of it.
+  std::string output;
+  ASSERT_EQ(0, RunCommand(BuildPath("tessaly") + " features Duplex 2>/dev/null", &output));
+  EXPECT_EQ(2, std::count(output.begin(), output.begin() + output.find('\n'), '\t')) << output;
+}
+
+}  // namespace
