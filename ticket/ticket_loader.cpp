@@ -51,8 +51,6 @@ bool LoadOwnAttribute(Feature& feature, bool includeInstallable) {
       break;
     case kFeatureText: feature.SetTextProperty("CurrentTextValue", value); break;
     case kFeatureOptionList: {
-      std::string featureName;
-      feature.GetTextProperty("Name", featureName);
       if (FeatureOption* option = feature.OptionWithTextProperty("OTIFCommand", value)) {
         std::string optionName;
         option->GetTextProperty("Name", optionName);
@@ -110,7 +108,7 @@ int LoadTicket(bool includeInstallable) {
     Feature* feature = features->FeatureAt(i);
     if (!feature || LoadOwnAttribute(*feature, includeInstallable)) continue;
     std::string name;
-    if (feature->GetTextProperty("Name", name)) RunSpecialHandler(name, includeInstallable);
+    if (feature->GetTextProperty("Name", name)) RunSpecialHandler(name);
   }
 
   ApplyColorRule();

@@ -29,7 +29,7 @@ void SetFloat(const std::string& feature, float value);
 void SetText(const std::string& feature, const std::string& value);
 
 // Runs the special handler of the feature named `name`; false when it has none.
-bool RunSpecialHandler(const std::string& name, bool includeInstallable);
+bool RunSpecialHandler(const std::string& name);
 
 // A feature's value kept aside and given back: the insert and exception features are reset to
 // what they held before the load before each record, so that a record never inherits what the

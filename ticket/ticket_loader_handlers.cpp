@@ -668,7 +668,7 @@ constexpr HandlerRow kHandlers[] = {
 
 }  // namespace
 
-bool RunSpecialHandler(const std::string& name, bool /*includeInstallable*/) {
+bool RunSpecialHandler(const std::string& name) {
   for (const HandlerRow& row : kHandlers) {
     if (name != row.feature) continue;
     if (row.load) row.load();
