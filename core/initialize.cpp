@@ -8,7 +8,6 @@
 #include "core/entry_points.h"
 #include "core/feature_values.h"
 #include "core/main_print.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "device/about.h"
@@ -199,7 +198,7 @@ void DerivedFeaturesStage() {
     DisableBiDi();
   }
   UpdateMediaSummary();
-  pending::UpdateFinishingSummary();
+  UpdateFinishingSummary();
   UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
   special::AddCovers();

@@ -7,8 +7,4 @@ namespace pending {
 
 void NotBuiltYet(const char* routine);
 
-// dialogs/
-void UpdateFinishingSummary();
-void DefaultTrimLengthSetup();
-
 }  // namespace pending

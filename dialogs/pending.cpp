@@ -1,10 +1,10 @@
-// The finishing summary and the trim length default that start-up and the dialogs call, until
-// they are built.
+// The finishing overlay derivation that the finishing dialogs call, until it is built.
 #include "core/pending.h"
 
-namespace pending {
+#include "ticket/finishing_overlays.h"
 
-void UpdateFinishingSummary() { NotBuiltYet("UpdateFinishingSummary"); }
-void DefaultTrimLengthSetup() { NotBuiltYet("DefaultTrimLengthSetup"); }
+namespace plugin {
 
-}  // namespace pending
+void DeriveFinishingOverlays() { pending::NotBuiltYet("DeriveFinishingOverlays"); }
+
+}  // namespace plugin
