@@ -56,6 +56,22 @@ std::string Reported(std::string message) {
   return message;
 }
 
+// Settings that bringing derived features up to date sets to a default of its own (the trim
+// length follows the sheet length): a value the user gave is applied again after it, as the
+// user changing the control after the paper was chosen.
+constexpr const char* kGivenAfterDerivation[] = {"TrimPaperUnits", "TrimLength",
+                                                 "TrimLengthInches"};
+
+std::vector<std::string> GivenAfterDerivation(const std::vector<std::string>& settings) {
+  std::vector<std::string> again;
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('='));
+    for (const char* kept : kGivenAfterDerivation)
+      if (name == kept) again.push_back(setting);
+  }
+  return again;
+}
+
 int Fail(const std::string& message, int status = kFailure) {
   std::fprintf(stderr, "%s%s\n", g_reporting.failure, Reported(message).c_str());
   return status;
@@ -299,6 +315,8 @@ int Print(Common& common, const PrintRequest& request) {
       !cli::AddSpecialPages(request.inserts, request.exceptions, error))
     return Fail(error, kUsageError);
   session.Initialize(3);
+  if (!session.ApplySettings(GivenAfterDerivation(common.settings), error))
+    return Fail(error, kUsageError);
   // Printing ends the process; coming back here means the print failed, and the job writer
   // says which of its steps stopped it and why.
   session.Initialize(2);
@@ -323,7 +341,10 @@ int Settings(Common& common) {
   if (!session.ApplySettings(common.settings, error) ||
       !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kSave, error))
     return Fail(error, kUsageError);
-  if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
+  if (!session.Initialize(3)) return Fail(cli::LastFailure());
+  if (!session.ApplySettings(GivenAfterDerivation(common.settings), error))
+    return Fail(error, kUsageError);
+  if (!session.Initialize(2)) return Fail(cli::LastFailure());
   if (!host::PressButton("Save Queue Settings PushButton", error)) return Fail(error);
   return Fail("the settings were not saved");
 }
