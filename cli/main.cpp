@@ -56,6 +56,22 @@ std::string Reported(std::string message) {
   return message;
 }
 
+// Settings that bringing derived features up to date sets to a default of its own (the trim
+// length follows the sheet length): a value the user gave is applied again after it, as the
+// user changing the control after the paper was chosen.
+constexpr const char* kGivenAfterDerivation[] = {"TrimPaperUnits", "TrimLength",
+                                                 "TrimLengthInches"};
+
+std::vector<std::string> GivenAfterDerivation(const std::vector<std::string>& settings) {
+  std::vector<std::string> again;
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('='));
+    for (const char* kept : kGivenAfterDerivation)
+      if (name == kept) again.push_back(setting);
+  }
+  return again;
+}
+
 int Fail(const std::string& message, int status = kFailure) {
   std::fprintf(stderr, "%s%s\n", g_reporting.failure, Reported(message).c_str());
   return status;
@@ -316,6 +332,8 @@ int Print(Common& common, const PrintRequest& request) {
       !cli::AddSpecialPages(request.inserts, request.exceptions, error))
     return Fail(error, kUsageError);
   session.Initialize(3);
+  if (!session.ApplySettings(GivenAfterDerivation(common.settings), error))
+    return Fail(error, kUsageError);
   // Printing ends the process; coming back here means the print failed, and the job writer
   // says which of its steps stopped it and why.
   session.Initialize(2);
@@ -344,7 +362,10 @@ int Settings(Common& common) {
   if (!session.ApplySettings(common.settings, error) ||
       !cli::ConfirmDialogs(common.Names(), cli::SettingsUse::kSave, error))
     return Fail(error, kUsageError);
-  if (!session.Initialize(3) || !session.Initialize(2)) return Fail(cli::LastFailure());
+  if (!session.Initialize(3)) return Fail(cli::LastFailure());
+  if (!session.ApplySettings(GivenAfterDerivation(common.settings), error))
+    return Fail(error, kUsageError);
+  if (!session.Initialize(2)) return Fail(cli::LastFailure());
   if (!host::PressButton("Save Queue Settings PushButton", error)) return Fail(error);
   return Fail("the settings were not saved");
 }
@@ -415,28 +436,50 @@ int Features(Common& common, const std::vector<std::string>& names) {
   return 0;
 }
 
-// The settings a ticket gives, as NAME=VALUE lines: those that differ from the defaults, or all.
-int TicketShow(Common& common, const std::string& ticket, bool all) {
-  cli::Session session;
-  std::string error;
-  if (!session.Start(common.log, error)) return Fail(error);
-  session.arguments()["DriverMode"] = "GenerateSettings";
-  if (!session.Initialize(1)) return Fail(cli::LastFailure());
+// Every setting's value by name, lists left out.
+std::vector<std::pair<std::string, std::string>> SettingValues() {
   MasterFeatureList* features = GetMasterFeatureList();
-  std::vector<std::pair<std::string, std::string>> defaults;
+  std::vector<std::pair<std::string, std::string>> values;
   for (const std::string& name : host::FeatureNames()) {
     Feature* feature = features->FindFeature(name);
     if (!feature || feature->AsGroup() || feature->Type() == kFeatureOther) continue;
     std::string value;
     host::ReadProperty(name, host::ValueProperty(feature), value);
-    defaults.emplace_back(name, value);
+    values.emplace_back(name, value);
   }
-  if (!session.LoadTicket(cli::Absolute(ticket, session.startDirectory()), error))
-    return Fail(error);
-  for (const auto& [name, before] : defaults) {
-    std::string value;
-    host::ReadProperty(name, host::ValueProperty(features->FindFeature(name)), value);
-    if (all || value != before) std::printf("%s=%s\n", name.c_str(), value.c_str());
+  return values;
+}
+
+// The settings a ticket gives, as NAME=VALUE lines: those that differ from the defaults, or all.
+// The defaults are what a settings run without values saves (stage 3 derives some settings),
+// read back as a ticket is, so both sides are a loaded ticket.
+int TicketShow(Common& common, const std::string& ticket, bool all) {
+  cli::Session session;
+  std::string error;
+  if (!session.Start(common.log, error)) return Fail(error);
+  const std::string path = cli::Absolute(ticket, session.startDirectory());
+  session.arguments()["DriverMode"] = "GenerateSettings";
+  if (!session.Initialize(1)) return Fail(cli::LastFailure());
+  session.Initialize(3);
+  std::string defaultsTicket;
+  GetMasterFeatureList()->GenerateOutput(defaultsTicket, kOutputTicket, 1, "", "");
+  char defaultsPath[] = "/tmp/tessaly-defaults-XXXXXX";
+  const int fd = mkstemp(defaultsPath);
+  if (fd < 0) return Fail(std::string("cannot write a temporary file: ") + std::strerror(errno));
+  const bool written =
+      host::output::WriteAll(fd, defaultsTicket.data(), defaultsTicket.size()) && close(fd) == 0;
+  SetFeaturesToDefaults();
+  const bool loaded = written && session.LoadTicket(defaultsPath, error);
+  unlink(defaultsPath);
+  if (!loaded) return Fail("cannot read the defaults back: " + error);
+  const auto defaults = SettingValues();
+
+  SetFeaturesToDefaults();
+  if (!session.LoadTicket(path, error)) return Fail(error);
+  const auto values = SettingValues();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (all || values[i].second != defaults[i].second)
+      std::printf("%s=%s\n", values[i].first.c_str(), values[i].second.c_str());
   }
   return 0;
 }

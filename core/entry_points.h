@@ -119,6 +119,31 @@ PLUGIN_EXPORT void AdvancedPaperDialogOK();
 PLUGIN_EXPORT void AdvancedPaperDialogCancel();
 PLUGIN_EXPORT void ConvertMediaUnits();
 
+// The finishing summary, the square fold and trim dialogs, the trim length and the finishing
+// profiles (dialogs/finishing_summary.cpp, square_fold.cpp, trim.cpp, finishing_profiles.cpp).
+PLUGIN_EXPORT void UpdateFinishingSummary();
+PLUGIN_EXPORT void InvokeSquareFoldDialog();
+PLUGIN_EXPORT void SquareFoldSetupOk();
+PLUGIN_EXPORT void SquareFoldSetupCancel();
+PLUGIN_EXPORT void InvokeTrimSetupDialog();
+PLUGIN_EXPORT void TrimSetupOk();
+PLUGIN_EXPORT void TrimSetupCancel();
+PLUGIN_EXPORT void DefaultTrimLengthSetup();
+PLUGIN_EXPORT void TrimLengthAdjustmentSetup();
+PLUGIN_EXPORT void TrimLengthInchesAdjustmentSetup();
+PLUGIN_EXPORT void TrimUnitsConversion();
+PLUGIN_EXPORT void InvokeDFAProfileDialog();
+PLUGIN_EXPORT void DFAProfileDialogOK();
+PLUGIN_EXPORT void InvokeDFAFinishingDialog();
+PLUGIN_EXPORT void DFAFinishingDialogOK();
+PLUGIN_EXPORT void DFAFinishingDialogCancel();
+PLUGIN_EXPORT void DFAProfileListItemSelected();
+PLUGIN_EXPORT void DFAProfileAdd();
+PLUGIN_EXPORT void DFAProfileEdit();
+PLUGIN_EXPORT void DFAProfileRemove();
+PLUGIN_EXPORT void DFAManualDialogOK();
+PLUGIN_EXPORT void DFAManualDialogCancel();
+
 // Image shift of the job and of the exception pages (dialogs/image_shift.cpp).
 PLUGIN_EXPORT void InvokeImageShiftDialog();
 PLUGIN_EXPORT void ImageShiftDialogOk();

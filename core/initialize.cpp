@@ -8,7 +8,6 @@
 #include "core/entry_points.h"
 #include "core/feature_values.h"
 #include "core/main_print.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "device/about.h"
@@ -201,7 +200,7 @@ void DerivedFeaturesStage() {
   }
   UpdateMediaSummary();
   DeriveFinishingOverlays();
-  pending::UpdateFinishingSummary();
+  UpdateFinishingSummary();
   UpdateImageShiftSummary();
   UpdateColorOptionsSummary();
   special::AddCovers();

@@ -6,7 +6,6 @@
 
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "device/device_refresh.h"
 #include "dialogs/dialog_transactions.h"
 
@@ -58,7 +57,7 @@ void Ok(DeviceDialogId id, const char* routine) {
     case DeviceDialogRule::FinishingSummary:
       if (CurrentInt("InstOptFinisher", 0) != kProfileFinisher)
         SetFeatureIntValue("InstOptDFAProfileGroup", "RecordInFocus", -1);
-      pending::UpdateFinishingSummary();
+      UpdateFinishingSummary();
       break;
   }
 }

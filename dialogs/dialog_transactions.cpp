@@ -9,7 +9,9 @@
 #include "core/feature_values.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "dialogs/finishing_summary.h"
 #include "dialogs/margins.h"
+#include "ticket/finishing_overlays.h"
 
 namespace plugin {
 namespace {
@@ -23,10 +25,15 @@ enum class DialogRule {
   TextMargins,     // Cancel then switches the margin units again
 };
 
+// Whether the dialog's members are finishing choices: closing it brings the finishing mode,
+// the overlays and the finishing summary up to date.
+enum class Finishing : bool { No, Yes };
+
 struct DialogRow {
   const char* dialog;
   std::span<const char* const> members;
   DialogRule rule;
+  Finishing finishing = Finishing::No;
 };
 
 constexpr const char* kSecureMembers[] = {"PassCode", "ConfirmPass"};
@@ -80,15 +87,15 @@ constexpr DialogRow kDialogs[] = {
     {"SavedJobType Dialog", kSavedJobMembers, DialogRule::SavedPasscode},
     {"SeparatorsDialog", kSeparatorMembers, DialogRule::None},
     {"TransSeparatorsDialog", kTransSeparatorMembers, DialogRule::None},
-    {"SingleStapleDialog", kSingleStapleMembers, DialogRule::HideOptionZero},
-    {"DualStapleDialog", kDualStapleMembers, DialogRule::HideOptionZero},
-    {"FourStapleDialog", kFourStapleMembers, DialogRule::HideOptionZero},
-    {"TwoHolePunchDialog", kTwoHolePunchMembers, DialogRule::HideOptionZero},
-    {"ThreeHolePunchDialog", kThreeHolePunchMembers, DialogRule::HideOptionZero},
-    {"FourHolePunchDialog", kFourHolePunchMembers, DialogRule::HideOptionZero},
-    {"CoilPunchDialog", kCoilPunchMembers, DialogRule::HideOptionZero},
-    {"FoldingDialog", kFoldingMembers, DialogRule::HideOptionZero},
-    {"BookletOptionsDialog", kBookletMembers, DialogRule::None},
+    {"SingleStapleDialog", kSingleStapleMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"DualStapleDialog", kDualStapleMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"FourStapleDialog", kFourStapleMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"TwoHolePunchDialog", kTwoHolePunchMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"ThreeHolePunchDialog", kThreeHolePunchMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"FourHolePunchDialog", kFourHolePunchMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"CoilPunchDialog", kCoilPunchMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"FoldingDialog", kFoldingMembers, DialogRule::HideOptionZero, Finishing::Yes},
+    {"BookletOptionsDialog", kBookletMembers, DialogRule::None, Finishing::Yes},
     {"OffsetSubsetDialog", kOffsetSubsetMembers, DialogRule::None},
     {"ColorOptionsDialog", kColorOptionsMembers, DialogRule::ColorOptions},
     {"TextOptionsDialog", kTextOptionsMembers, DialogRule::TextMargins},
@@ -129,6 +136,10 @@ void Ok(DialogId id, const char* callback) {
   // The members change without their controls' callbacks (opening switches the mode), so the
   // summary is brought up to date here.
   if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
+  if (row.finishing == Finishing::Yes) {
+    DeriveFinishingOverlays();
+    UpdateFinishingSummaryText();
+  }
 }
 
 void Cancel(DialogId id, const char* callback, const char* wording = "Cannot find feature ") {
@@ -137,6 +148,7 @@ void Cancel(DialogId id, const char* callback, const char* wording = "Cannot fin
   RestoreOriginalFeatureValues(DialogMembers(row.members));
   if (row.rule == DialogRule::TextMargins) SwitchMarginUnits();
   if (row.rule == DialogRule::ColorOptions) UpdateColorOptionsSummaryText();
+  if (row.finishing == Finishing::Yes) UpdateFinishingSummaryText();
 }
 
 void WarnPasscode(const char* message, const char* title) {

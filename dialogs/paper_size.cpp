@@ -12,7 +12,6 @@
 #include "core/entry_points.h"
 #include "core/feature_values.h"
 #include "core/paper.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "device/device_state.h"
@@ -213,8 +212,8 @@ void UpdateMediaSummaryText() {
     }
   }
   SetMediaSummaryPicture();
-  pending::UpdateFinishingSummary();
-  pending::DefaultTrimLengthSetup();
+  UpdateFinishingSummary();
+  DefaultTrimLengthSetup();
   if (DeviceCommunicationOn()) SelectDeviceMediaEntry();
 }
 

@@ -9,7 +9,6 @@
 
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/dialog_transactions.h"

@@ -2,7 +2,6 @@
 // merged range, none sharing a page with another.
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "specialpages/special_pages_list.h"

@@ -5,7 +5,6 @@
 
 #include "core/entry_points.h"
 #include "core/feature_values.h"
-#include "core/pending.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "core/queue_settings.h"
@@ -29,7 +28,7 @@ std::string TakeChosenPath(const char* dialog) {
 // The summaries and device data that follow the features a load or a reset changed.
 void RefreshAfterLoad() {
   UpdateMediaSummary();
-  pending::UpdateFinishingSummary();
+  UpdateFinishingSummary();
   SPAddCoverDialogOK();
   RefreshBiDiData();
 }
@@ -78,7 +77,7 @@ void RestoreDefaults() {
   State().preCutTabDialogArmed = false;
   SetFeaturesToDefaults();
   UpdateMediaSummary();
-  pending::UpdateFinishingSummary();
+  UpdateFinishingSummary();
   UpdateImageShiftSummary();
   RefreshBiDiData();
 }

@@ -8,6 +8,7 @@
 #include "core/feature_values.h"
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
+#include "dialogs/trim.h"
 #include "ticket/finishing_values.h"
 #include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
@@ -600,6 +601,8 @@ void LoadBookletMaker() {
       } else if (name == "booklet-trim-width" && FeatureNamed("TrimLength")) {
         SetInt("TrimOutsideEdge", 1);
         SetFloat("TrimLength", static_cast<float>(std::atoi(value.c_str())) / 100.0f);
+        // The loaded trim outlives the default that the restored sheet size would give it.
+        KeepNextTrimLength();
       }
     }
   }

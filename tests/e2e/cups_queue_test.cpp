@@ -286,6 +286,11 @@ TEST_F(CupsQueueTest, PostScriptAndPdfReachThePrinterWithTheirOptions) {
     EXPECT_FALSE(AttributeValue(checked.ticket, "job-password").empty()) << checked.ticket;
     EXPECT_EQ(std::string::npos, checked.ticket.find("4711")) << checked.ticket;
     EXPECT_EQ(document.ticketCopies, AttributeValue(checked.ticket, "copies"));
+    // The staple reaches the ticket's finishings.
+    const std::size_t finishings = checked.ticket.find("name=\"finishings\" syntax=\"1setOf\">");
+    ASSERT_NE(std::string::npos, finishings) << checked.ticket;
+    EXPECT_NE(std::string::npos, checked.ticket.substr(finishings, 200).find("syntax=\"enum\">20<"))
+        << checked.ticket;
   }
   // CUPS turned finishings=20 into the PPD's staple choice for the filter.
   EXPECT_NE(std::string::npos, ErrorLog().find("SingleStaple=SingleStapleTopLeft"));

@@ -105,15 +105,17 @@ std::string Open(const std::string& name, const std::string& syntax) {
 const std::string kClose = "</attribute>";
 
 TEST_F(FinishingPrintTest, AStapledBookletWithSquareFoldAndTrim) {
+  // A trim the Letter sheet allows (119.7 to 137.7 mm), given after the paper is chosen: 5.2 in
+  // in single precision is 13207 hundredths.
   const std::string ticket = PrintedTicket(
       "-s PageLayout=LayoutBooklet -s BookletFinishing=BookletFoldStaple -s SquareFold=1 "
       "-s SquareFoldOptions=SquareFoldHigh -s TrimOutsideEdge=1 -s TrimPaperUnits=TrimInches "
-      "-s TrimLengthInches=1.5");
+      "-s TrimLengthInches=5.2");
   EXPECT_EQ(Open("finishings-col", "collection") + " " + Open("booklet-making", "collection") +
                 " " + Value("booklet-fold-type", "keyword", "short-edge-n-sheet-convex") + " " +
                 Value("booklet-staple-type", "keyword", "standard") + " " +
                 Value("booklet-square-fold-type", "keyword", "high") + " " +
-                Value("booklet-trim-width", "integer", "3809") + " " + kClose + " " + kClose,
+                Value("booklet-trim-width", "integer", "13207") + " " + kClose + " " + kClose,
             Attribute(ticket, "finishings-col"));
   EXPECT_EQ(std::string::npos, ticket.find("name=\"finishings\"")) << ticket;
   // Four pages imposed two a side: one sheet, two sides.

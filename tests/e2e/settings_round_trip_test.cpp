@@ -21,15 +21,14 @@ using testing_support::WriteFile;
 
 std::string Tessaly() { return BuildPath("tessaly"); }
 
-// Runs `script` in a settings session of its own process, then saves the settings with the
-// save dialog to `ticket`.
+// Runs `script` in a settings session of its own process, then stage 3 (which derives the
+// features that follow others), then `final`, and saves the settings with the save dialog to
+// `ticket`.
 int SaveFromScript(const TempDir& dir, const std::string& name, const std::string& script,
-                   const std::string& ticket, std::string& output) {
+                   const std::string& final, const std::string& ticket, std::string& output) {
   const std::string path = dir.File(name + ".script");
-  WriteFile(path, "mode GenerateSettings\ninit 1\n" + script +
-                      "init 3\n"
-                      "assign SaveJobTicket.CurrentTextValue=" +
-                      ticket +
+  WriteFile(path, "mode GenerateSettings\ninit 1\n" + script + "init 3\n" + final +
+                      "assign SaveJobTicket.CurrentTextValue=" + ticket +
                       "\n"
                       "call SaveJobTicketOKCB\n"
                       "popups\n");
@@ -41,7 +40,8 @@ int SaveFromScript(const TempDir& dir, const std::string& name, const std::strin
 struct Profile {
   const char* name;
   const char* script;
-  const char* evidence;  // a line the first ticket holds, so the profile reached it
+  const char* evidence;    // a line the first ticket holds, so the profile reached it
+  const char* final = "";  // settings that stage 3 would put back to their defaults
 };
 
 const Profile kProfiles[] = {
@@ -82,10 +82,11 @@ const Profile kProfiles[] = {
      "<attribute name=\"media\" syntax=\"keyword\">post-fuser-inserter</attribute>"},
     {"booklet-finishing-trim",
      "set PageLayout=LayoutBooklet\nset BookletFinishing=BookletFoldStaple\nset SquareFold=1\n"
-     "set SquareFoldOptions=SquareFoldHigh\nset TrimOutsideEdge=1\n"
-     "set TrimPaperUnits=TrimInches\nset TrimLengthInches=1.5\nassign CoverOptions=1\n"
+     "set SquareFoldOptions=SquareFoldHigh\nset TrimOutsideEdge=1\nassign CoverOptions=1\n"
      "assign CFColor=ColorBlue\n",
-     "<attribute name=\"booklet-trim-width\" syntax=\"integer\">3809</attribute>"},
+     "<attribute name=\"booklet-trim-width\" syntax=\"integer\">12953</attribute>",
+     // The trim length follows the sheet at stage 3; a length of the user's comes after it.
+     "set TrimPaperUnits=TrimInches\nset TrimLengthInches=5.1\n"},
     {"staples-offset-separators",
      "set DualStaple=DualStapleLeft\nset FourHolePunch=FourHolePunchTop\n"
      "set JobOffset=OffsetSetAndSubset\nset SubsetValue=10\nset CMYKSourceColor=2\n"
@@ -110,12 +111,13 @@ TEST(SettingsRoundTripTest, EveryProfileSavedLoadedAndSavedAgainIsTheSameTicket)
     const std::string first = dir.File("first.xml");
     const std::string second = dir.File("second.xml");
     std::string output;
-    ASSERT_EQ(0, SaveFromScript(dir, "save", profile.script, first, output)) << profile.name << "\n"
-                                                                             << output;
+    ASSERT_EQ(0, SaveFromScript(dir, "save", profile.script, profile.final, first, output))
+        << profile.name << "\n"
+        << output;
     ASSERT_EQ("", output) << profile.name;
     const std::string saved = ReadFile(first);
     EXPECT_NE(std::string::npos, saved.find(profile.evidence)) << profile.name << "\n" << saved;
-    ASSERT_EQ(0, SaveFromScript(dir, "load", "settings " + first + "\n", second, output))
+    ASSERT_EQ(0, SaveFromScript(dir, "load", "settings " + first + "\n", "", second, output))
         << profile.name << "\n"
         << output;
     EXPECT_EQ(saved, ReadFile(second)) << profile.name;

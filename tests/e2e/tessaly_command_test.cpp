@@ -264,6 +264,14 @@ TEST(PluginLibraryTest, ExportsOnlyEntryPoints) {
       "UpdateMediaSummary", "InvokeCustomPaperDialog", "CustomPaperDialogValidate",
       "CustomPaperDialogOK", "CustomPaperDialogCancel", "InvokeAdvancedPaperDialog",
       "AdvancedPaperDialogOK", "AdvancedPaperDialogCancel", "ConvertMediaUnits",
+      // finishing summary, square fold, trim and finishing profiles
+      "UpdateFinishingSummary", "InvokeSquareFoldDialog", "SquareFoldSetupOk",
+      "SquareFoldSetupCancel", "InvokeTrimSetupDialog", "TrimSetupOk", "TrimSetupCancel",
+      "DefaultTrimLengthSetup", "TrimLengthAdjustmentSetup", "TrimLengthInchesAdjustmentSetup",
+      "TrimUnitsConversion", "InvokeDFAProfileDialog", "DFAProfileDialogOK",
+      "InvokeDFAFinishingDialog", "DFAFinishingDialogOK", "DFAFinishingDialogCancel",
+      "DFAProfileListItemSelected", "DFAProfileAdd", "DFAProfileEdit", "DFAProfileRemove",
+      "DFAManualDialogOK", "DFAManualDialogCancel",
       // image shift, pre-cut tab and margin dialogs
       "InvokeImageShiftDialog", "ImageShiftDialogOk", "ImageShiftDialogCancel", "UpdateImageShift",
       "UpdateSideValues", "UpdateImageShiftSummary", "UpdateJobRefSummary",

@@ -5,6 +5,7 @@
 
 #include "core/entry_points.h"
 #include "core/plugin_state.h"
+#include "dialogs/trim.h"
 #include "host/api/media_lookup.h"
 #include "host/api/ticket_parser.h"
 #include "tests/specialpages/special_pages_fixture.h"
@@ -180,6 +181,13 @@ TEST_F(TicketLoaderTest, BookletTrimWidthIsReadInMillimetres) {
   float length = 0;
   ASSERT_TRUE(GetFeatureFloatValue("TrimLength", "CurrentFloatValue", length));
   EXPECT_FLOAT_EQ(12.34f, length);
+  // The loaded length outlives the next default computation (stage 3 after a load), once.
+  plugin::SetDefaultTrimLength();
+  ASSERT_TRUE(GetFeatureFloatValue("TrimLength", "CurrentFloatValue", length));
+  EXPECT_FLOAT_EQ(12.34f, length);
+  plugin::SetDefaultTrimLength();
+  ASSERT_TRUE(GetFeatureFloatValue("TrimLength", "CurrentFloatValue", length));
+  EXPECT_NE(12.34f, length);
 }
 
 // Covers alike or not, and a front cover alone around a booklet.
