@@ -14,26 +14,6 @@
 namespace plugin::fax {
 namespace {
 
-constexpr const char* kFaxWindowMembers[] = {"LanFax Default PB",
-                                             "LanFax Personal PB Name",
-                                             "LanFax Shared PB Name",
-                                             "LanFax Pref Remove One",
-                                             "Show Rcpt Info",
-                                             "Cover Sheet Custom Text",
-                                             "Show Sender Info",
-                                             "LanFax Cover Sheet Option",
-                                             "LanFax Cover Sheet Notes",
-                                             "LanFax Dialing Prefix",
-                                             "LanFax Dialing Prefix Info",
-                                             "Current PB Type",
-                                             "LanFax Pref Duplicates",
-                                             "LanFaxConfSheet",
-                                             "LanFax Send Speed",
-                                             "LanFax Resolution",
-                                             "LanFax Send Time",
-                                             "SendAtHr",
-                                             "SendAtMin",
-                                             "SendAtAmPm"};
 constexpr const char* kCoverSheetMembers[] = {
     "Cover Sheet Custom Text", "Sender Info",          "Show Rcpt Info",  "Show Sender Info",
     "Cover Sheet Size",        "Sender Fax Number",    "Sender Fax Name", "Sender Fax Organization",

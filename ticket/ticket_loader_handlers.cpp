@@ -9,6 +9,7 @@
 #include "core/plugin_log.h"
 #include "core/plugin_state.h"
 #include "dialogs/trim.h"
+#include "fax/fax_window.h"
 #include "ticket/finishing_values.h"
 #include "ticket/job_type_ticket.h"
 #include "ticket/passcode.h"
@@ -263,28 +264,6 @@ void LoadSavedJob(const XMLNode* disposition) {
   }
 }
 
-// The fax settings the fax window keeps aside while it is open.
-constexpr const char* kLanFaxSettings[] = {"LanFax Default PB",
-                                           "LanFax Personal PB Name",
-                                           "LanFax Shared PB Name",
-                                           "LanFax Pref Remove One",
-                                           "Show Rcpt Info",
-                                           "Cover Sheet Custom Text",
-                                           "Show Sender Info",
-                                           "LanFax Cover Sheet Option",
-                                           "LanFax Cover Sheet Notes",
-                                           "LanFax Dialing Prefix",
-                                           "LanFax Dialing Prefix Info",
-                                           "Current PB Type",
-                                           "LanFax Pref Duplicates",
-                                           "LanFaxConfSheet",
-                                           "LanFax Send Speed",
-                                           "LanFax Resolution",
-                                           "LanFax Send Time",
-                                           "SendAtHr",
-                                           "SendAtMin",
-                                           "SendAtAmPm"};
-
 // The dialing prefix the ticket was written with, or the empty text: the numbers it holds
 // carry it in front, and the list keeps them without it.
 std::string DialingPrefixOfTicket() {
@@ -295,7 +274,7 @@ std::string DialingPrefixOfTicket() {
 
 void LoadRecipients(const XMLNode* recipients) {
   AttributeMap settings;
-  for (const char* name : kLanFaxSettings) settings[name];
+  for (const char* name : fax::kFaxWindowMembers) settings[name];
   SaveCurrentFeatureValues(settings);
   settings.clear();
 
