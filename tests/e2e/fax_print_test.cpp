@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 
+#include "tests/support/device_job.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -36,17 +38,7 @@ class FaxPrintTest : public ::testing::Test {
   }
 
   // The job's ticket, without its PJL prefixes.
-  std::string Ticket() {
-    std::string ticket;
-    const std::string job = ReadFile(Job());
-    for (std::size_t at = job.find("@PJL PTKT "); at != std::string::npos;
-         at = job.find("@PJL PTKT ", at)) {
-      at += 10;
-      const std::size_t end = job.find('\n', at);
-      ticket += job.substr(at, end - at + 1);
-    }
-    return ticket;
-  }
+  std::string Ticket() { return testing_support::TicketOfJob(ReadFile(Job())); }
 
   std::string Job() const { return dir_.File("job.prn"); }
 
@@ -94,11 +86,9 @@ TEST_F(FaxPrintTest, ACoverSheetPrintsTheRecipientsNoteAndDateBeforeTheDocument)
                      output))
       << output << ReadFile(dir_.File("log"));
   const std::string after = Today();
-  const std::string job = ReadFile(Job());
-  const std::string start = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
-  const std::size_t body = job.find(start);
-  ASSERT_NE(std::string::npos, body);
-  WriteFile(dir_.File("body.ps"), job.substr(body + start.size()));
+  const std::optional<std::string> postScript = testing_support::PostScriptOfJob(ReadFile(Job()));
+  ASSERT_TRUE(postScript);
+  WriteFile(dir_.File("body.ps"), *postScript);
   WriteFile(dir_.File("ticket.xml"), Ticket());
   EXPECT_EQ(0, RunCommand("xmllint --noout --dtdvalid " + DataPath("otif-v02076.dtd") + " " +
                               dir_.File("ticket.xml"),
@@ -108,11 +98,7 @@ TEST_F(FaxPrintTest, ACoverSheetPrintsTheRecipientsNoteAndDateBeforeTheDocument)
     EXPECT_NE(std::string::npos, Ticket().find(name)) << name;
 
   // One page more than the document, and Ghostscript reads it all without an error.
-  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                              dir_.File("body.ps") + " -c 'currentpagedevice /PageCount get =='",
-                          &output))
-      << output;
-  EXPECT_EQ(2, std::atoi(output.c_str())) << output;
+  EXPECT_EQ(2, testing_support::GhostscriptPages(dir_.File("body.ps"), output)) << output;
   ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -dFirstPage=1 "
                           "-dLastPage=1 -o - " +
                               dir_.File("body.ps"),

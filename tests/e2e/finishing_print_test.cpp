@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "tests/support/device_job.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -35,14 +37,7 @@ class FinishingPrintTest : public ::testing::Test {
                                 options + " " + dir_.File("doc.ps"),
                             &output))
         << output << ReadFile(dir_.File("log"));
-    std::string ticket;
-    const std::string job = ReadFile(Job());
-    for (std::size_t at = job.find("@PJL PTKT "); at != std::string::npos;
-         at = job.find("@PJL PTKT ", at)) {
-      at += 10;
-      const std::size_t end = job.find('\n', at);
-      ticket += job.substr(at, end - at + 1);
-    }
+    const std::string ticket = testing_support::TicketOfJob(ReadFile(Job()));
     WriteFile(dir_.File("ticket.xml"), ticket);
     EXPECT_EQ(0, RunCommand("xmllint --noout --dtdvalid " + DataPath("otif-v02076.dtd") + " " +
                                 dir_.File("ticket.xml"),
@@ -53,20 +48,16 @@ class FinishingPrintTest : public ::testing::Test {
 
   // The job's PostScript runs in Ghostscript; the number of pages it printed.
   int PagesPrinted() {
-    const std::string job = ReadFile(Job());
-    const std::string start = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
-    const std::size_t body = job.find(start);
-    if (body == std::string::npos) {
+    const std::optional<std::string> postScript = testing_support::PostScriptOfJob(ReadFile(Job()));
+    if (!postScript) {
       ADD_FAILURE() << "no PostScript in the job";
       return -1;
     }
-    WriteFile(dir_.File("body.ps"), job.substr(body + start.size()));
+    WriteFile(dir_.File("body.ps"), *postScript);
     std::string output;
-    EXPECT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                                dir_.File("body.ps") + " -c 'currentpagedevice /PageCount get =='",
-                            &output))
-        << output;
-    return std::atoi(output.c_str());
+    const int pages = testing_support::GhostscriptPages(dir_.File("body.ps"), output);
+    EXPECT_NE(-1, pages) << output;
+    return pages;
   }
 
   std::string Job() const { return dir_.File("job.prn"); }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
+#include "tests/support/device_job.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -34,17 +36,7 @@ class SpecialPagesPrintTest : public ::testing::Test {
                       &output);
   }
 
-  std::string Ticket() {
-    std::string ticket;
-    const std::string job = ReadFile(Job());
-    for (std::size_t at = job.find("@PJL PTKT "); at != std::string::npos;
-         at = job.find("@PJL PTKT ", at)) {
-      at += 10;
-      const std::size_t end = job.find('\n', at);
-      ticket += job.substr(at, end - at + 1);
-    }
-    return ticket;
-  }
+  std::string Ticket() { return testing_support::TicketOfJob(ReadFile(Job())); }
 
   std::string Job() const { return dir_.File("job.prn"); }
 
@@ -119,16 +111,10 @@ TEST_F(SpecialPagesPrintTest, CoversAnInsertAndAnExceptionReachTheTicket) {
             Attribute(ticket, "page-overrides"));
 
   // The PostScript of the job runs in Ghostscript.
-  const std::string job = ReadFile(Job());
-  const std::string start = "@PJL ENTER LANGUAGE = POSTSCRIPT\n";
-  const std::size_t body = job.find(start);
-  ASSERT_NE(std::string::npos, body);
-  WriteFile(dir_.File("body.ps"), job.substr(body + start.size()));
-  ASSERT_EQ(0, RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                              dir_.File("body.ps") + " -c 'currentpagedevice /PageCount get =='",
-                          &output))
-      << output;
-  EXPECT_EQ(6, std::atoi(output.c_str())) << output;
+  const std::optional<std::string> postScript = testing_support::PostScriptOfJob(ReadFile(Job()));
+  ASSERT_TRUE(postScript);
+  WriteFile(dir_.File("body.ps"), *postScript);
+  EXPECT_EQ(6, testing_support::GhostscriptPages(dir_.File("body.ps"), output)) << output;
 }
 
 TEST_F(SpecialPagesPrintTest, ARefusedRangeIsRefusedWithTheDialogsMessageAndNoJob) {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "tests/support/device_job.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -45,13 +46,9 @@ class TextPrintTest : public ::testing::Test {
   // The number of pages Ghostscript prints from body.ps; -1 when it fails.
   int PagesInGhostscript() {
     std::string output;
-    if (RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + dir_.File("body.ps") +
-                       " -c 'currentpagedevice /PageCount get =='",
-                   &output) != 0) {
-      ADD_FAILURE() << output;
-      return -1;
-    }
-    return std::atoi(output.c_str());
+    const int pages = testing_support::GhostscriptPages(dir_.File("body.ps"), output);
+    if (pages < 0) ADD_FAILURE() << output;
+    return pages;
   }
 
   // The text Ghostscript finds on one page of body.ps.

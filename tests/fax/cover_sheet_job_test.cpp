@@ -10,6 +10,7 @@
 #include "core/plugin_state.h"
 #include "fax/cover_sheet.h"
 #include "host/output/job_writer.h"
+#include "tests/support/device_job.h"
 #include "tests/support/plugin_fixture.h"
 
 namespace {
@@ -105,13 +106,9 @@ class CoverSheetJobTest : public PluginTest {
   // The number of pages Ghostscript prints from body.ps; -1 when it fails.
   int PagesInGhostscript() {
     std::string output;
-    if (RunCommand("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " + temp_.File("body.ps") +
-                       " -c 'currentpagedevice /PageCount get ==' 2>&1",
-                   &output) != 0) {
-      ADD_FAILURE() << output;
-      return -1;
-    }
-    return std::atoi(output.c_str());
+    const int pages = testing_support::GhostscriptPages(temp_.File("body.ps"), output);
+    if (pages < 0) ADD_FAILURE() << output;
+    return pages;
   }
 
   // The text Ghostscript finds on one page of body.ps.
